@@ -1,0 +1,75 @@
+// ClassifySegments. All integer geometry is exact: differences take 33 bits,
+// products and cross products up to 66, held in WideInteger, so no segment
+// pair is misjudged through wrap-around. Wherever the 32-bit values would
+// not have wrapped, every result, to the last bit of the crossing point, is
+// the same as 32-bit arithmetic gives.
+//
+// The parameters are quotients rounded first to extended and then to a
+// double, and the crossing point is (B - A) x ParamT + A computed in
+// extended and rounded to a double: the double ParamT, not the exact
+// quotient, so a crossing at (0, -1) can come out as -1.7e-16.
+#include "app/classify_segments.h"
+
+#include "app/wide_integer.h"
+#include "textio/extended.h"
+
+namespace app {
+namespace {
+
+using textio::Extended;
+
+std::int64_t Difference(std::int32_t a, std::int32_t b) { return std::int64_t{a} - std::int64_t{b}; }
+
+// (p1 - q1) x (p2 - q2), exactly.
+WideInteger Product(std::int32_t p1, std::int32_t q1, std::int32_t p2, std::int32_t q2) {
+    return WideMultiply(Difference(p1, q1), Difference(p2, q2));
+}
+
+// Whether p lies on the line through q and r: (p - q) x (r - q) is zero.
+bool LiesOnLine(Point p, Point q, Point r) {
+    return WideCompare(Product(p.x, q.x, r.y, q.y), Product(p.y, q.y, r.x, q.x)) == 0;
+}
+
+// The quotient rounded to extended and then to a double.
+double Parameter(WideInteger numerator, WideInteger denominator) {
+    return textio::RoundToDouble(textio::Divide(WideToExtended(numerator), WideToExtended(denominator)));
+}
+
+// 0 <= numerator / denominator <= 1, decided on the integers.
+bool WithinSegment(WideInteger numerator, WideInteger denominator) {
+    if (WideSign(denominator) < 0) {
+        return WideSign(numerator) <= 0 && WideCompare(numerator, denominator) >= 0;
+    }
+    return WideSign(numerator) >= 0 && WideCompare(numerator, denominator) <= 0;
+}
+
+// from + (to - from) x parameter, each step rounded in extended, then to a double.
+double Along(std::int32_t from, std::int32_t to, double parameter) {
+    const Extended step = textio::Multiply(textio::ExtendedFromInt64(Difference(to, from)),
+                                           textio::ExtendedFromDouble(parameter));
+    return textio::RoundToDouble(textio::Add(step, textio::ExtendedFromInt64(from)));
+}
+
+Classification ParallelCase(Point a, Point b, Point c, Point d) {
+    const bool collinear = LiesOnLine(a, c, d) || LiesOnLine(b, c, d) || LiesOnLine(c, a, b) || LiesOnLine(d, a, b);
+    return {collinear ? Collinear : NoCommonPoint, 0.0, 0.0};
+}
+
+}  // namespace
+
+Classification ClassifySegments(Point a, Point b, Point c, Point d) {
+    const WideInteger denominator = WideSubtract(Product(a.x, b.x, d.y, c.y), Product(a.y, b.y, d.x, c.x));
+    const WideInteger numeratorT = WideSubtract(Product(a.x, c.x, d.y, c.y), Product(a.y, c.y, d.x, c.x));
+    const WideInteger numeratorU = WideSubtract(Product(a.x, b.x, a.y, c.y), Product(a.y, b.y, a.x, c.x));
+    if (WideSign(denominator) == 0) return ParallelCase(a, b, c, d);
+
+    // Both quotients are computed, as their floating-point faults (under an
+    // unmasked precision exception) are part of the behaviour.
+    const double paramT = Parameter(numeratorT, denominator);
+    [[maybe_unused]] const double paramU = Parameter(numeratorU, denominator);
+    if (!WithinSegment(numeratorT, denominator) || !WithinSegment(numeratorU, denominator))
+        return {NoCommonPoint, 0.0, 0.0};
+    return {SingleCrossing, Along(a.x, b.x, paramT), Along(a.y, b.y, paramT)};
+}
+
+}  // namespace app

@@ -1,0 +1,4 @@
+// The process entry point.
+#include "app/main_flow.h"
+
+int main() { app::RunMainFlow(); }

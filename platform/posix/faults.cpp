@@ -1,0 +1,158 @@
+// Processor faults on POSIX: signal handlers on an alternate stack (so that a
+// stack overflow is caught too) translate each signal and its si_code into
+// the fault code of the Win32 table and hand it to the installed handler.
+#include <csignal>
+#include <cstdint>
+#include <sys/resource.h>
+#include <ucontext.h>
+
+#include "platform/faults.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+constexpr int CaughtSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// Room for the handler and everything it runs to end the process, which is
+// written so that it needs little stack.
+alignas(16) unsigned char alternateStack[64 * 1024];
+
+FaultHandler installedHandler = nullptr;
+std::uintptr_t stackTop = 0;     // an address near the top of the main stack
+std::uintptr_t stackReserve = 0; // how far the stack may grow below it
+
+std::uintptr_t InstructionPointer(const ucontext_t& context) {
+#if defined(__x86_64__)
+    return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+    return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_EIP]);
+#elif defined(__aarch64__)
+    return static_cast<std::uintptr_t>(context.uc_mcontext.pc);
+#else
+    (void)context;
+    return 0;
+#endif
+}
+
+// An x87 exception is reported at the next floating-point instruction; the
+// unit itself remembers the instruction that raised it.
+std::uintptr_t FloatingPointInstruction(const ucontext_t& context) {
+#if defined(__x86_64__)
+    if (context.uc_mcontext.fpregs != nullptr && context.uc_mcontext.fpregs->rip != 0)
+        return static_cast<std::uintptr_t>(context.uc_mcontext.fpregs->rip);
+#endif
+    return InstructionPointer(context);
+}
+
+bool IsStackOverflow(std::uintptr_t address) {
+    // The guard gap below the stack's limit counts as the stack too.
+    constexpr std::uintptr_t GuardGap = 1024 * 1024;
+    const std::uintptr_t lowest = stackTop > stackReserve + GuardGap ? stackTop - stackReserve - GuardGap : 0;
+    return address < stackTop && address >= lowest;
+}
+
+// Instructions that only the kernel may run; on x86 they raise a general
+// protection fault, which arrives as SIGSEGV from the kernel.
+bool IsPrivilegedInstruction(std::uintptr_t at) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (at == 0) return false;
+    const auto* code = reinterpret_cast<const unsigned char*>(at);
+    switch (code[0]) {
+        case 0xF4: case 0xFA: case 0xFB:              // hlt, cli, sti
+        case 0xE4: case 0xE5: case 0xE6: case 0xE7:   // in, out with an immediate port
+        case 0xEC: case 0xED: case 0xEE: case 0xEF:   // in, out through dx
+            return true;
+        case 0x0F:
+            switch (code[1]) {
+                case 0x06: case 0x08: case 0x09: case 0x30: case 0x32:  // clts, invd, wbinvd, wrmsr, rdmsr
+                case 0x20: case 0x21: case 0x22: case 0x23:            // mov to or from control/debug registers
+                    return true;
+                default:
+                    return false;
+            }
+        default:
+            return false;
+    }
+#else
+    (void)at;
+    return false;
+#endif
+}
+
+std::uint32_t SegmentationFaultCode(const siginfo_t& info, std::uintptr_t instruction) {
+    if (info.si_code == SI_KERNEL && IsPrivilegedInstruction(instruction)) return FaultPrivilegedInstruction;
+    if (IsStackOverflow(reinterpret_cast<std::uintptr_t>(info.si_addr))) return FaultStackOverflow;
+    return FaultAccessViolation;
+}
+
+std::uint32_t FloatingPointFaultCode(int code) {
+    switch (code) {
+        case FPE_INTDIV: return FaultIntegerDivideByZero;
+        case FPE_INTOVF: return FaultIntegerOverflow;
+        case FPE_FLTDIV: return FaultFloatDivideByZero;
+        case FPE_FLTOVF: return FaultFloatOverflow;
+        case FPE_FLTUND: return FaultFloatUnderflow;
+        case FPE_FLTRES: return FaultFloatInexactResult;
+        case FPE_FLTINV: return FaultFloatInvalidOperation;
+        case FPE_FLTSUB: return FaultArrayBoundsExceeded;
+        default: return 0;  // no row of the table: the handler gives 255
+    }
+}
+
+void OnSignal(int signal, siginfo_t* info, void* raw) {
+    const auto& context = *static_cast<const ucontext_t*>(raw);
+    std::uintptr_t instruction = InstructionPointer(context);
+    std::uint32_t code = 0;
+    switch (signal) {
+        case SIGSEGV: code = SegmentationFaultCode(*info, instruction); break;
+        case SIGBUS: code = FaultAccessViolation; break;
+        case SIGFPE:
+            code = FloatingPointFaultCode(info->si_code);
+            if (info->si_code != FPE_INTDIV && info->si_code != FPE_INTOVF)
+                instruction = FloatingPointInstruction(context);
+            break;
+        case SIGILL: code = info->si_code == ILL_PRVOPC ? FaultPrivilegedInstruction : FaultIllegalInstruction; break;
+        default: break;
+    }
+    installedHandler(code, CodeLocation(reinterpret_cast<const void*>(instruction)));
+}
+
+void RecordStackExtent() {
+    unsigned char here = 0;
+    stackTop = reinterpret_cast<std::uintptr_t>(&here);
+    struct rlimit limit {};
+    const bool bounded = getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    stackReserve = bounded ? static_cast<std::uintptr_t>(limit.rlim_cur) : std::uintptr_t{1} << 30;
+}
+
+}  // namespace
+
+void InstallFaultHandler(FaultHandler handler) {
+    installedHandler = handler;
+    RecordStackExtent();
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = OnSignal;
+    // NODEFER: a fault while the handler ends the run is taken up again.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int signal : CaughtSignals) sigaction(signal, &action, nullptr);
+}
+
+void RemoveFaultHandler() {
+    for (int signal : CaughtSignals) std::signal(signal, SIG_DFL);
+    installedHandler = nullptr;
+}
+
+void RaiseFault(std::uint32_t faultCode, std::uint32_t location) {
+    if (installedHandler != nullptr) installedHandler(faultCode, location);
+    std::signal(SIGFPE, SIG_DFL);
+    std::raise(SIGFPE);
+    ExitProcess(128 + SIGFPE);
+}
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+// Standard handles and byte I/O on POSIX descriptors.
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+thread_local std::uint32_t lastError = 0;
+
+bool Fail() {
+    lastError = static_cast<std::uint32_t>(errno);
+    return false;
+}
+
+// A reader that has gone must give EPIPE on the next write, never kill the
+// process; this runs before main so that even the first write is covered.
+[[maybe_unused]] const bool sigpipeIgnored = [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}();
+
+}  // namespace
+
+// POSIX reports the end of a pipe as a read of 0 bytes: no code stands for it.
+const std::uint32_t BrokenPipeCode = 0;
+
+Handle StandardHandle(StandardStream which) {
+    // Descriptors 0, 1 and 2 always exist as numbers; one that is not open is
+    // a missing handle that fails at its first use.
+    switch (which) {
+        case StandardStream::Input: return STDIN_FILENO;
+        case StandardStream::Output: return STDOUT_FILENO;
+        case StandardStream::Error: return STDERR_FILENO;
+    }
+    return InvalidHandle;
+}
+
+bool ReadBytes(Handle handle, std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* count) {
+    for (;;) {
+        const ssize_t got = ::read(static_cast<int>(handle), buffer, capacity);
+        if (got >= 0) {
+            *count = static_cast<std::uint32_t>(got);
+            return true;
+        }
+        if (errno != EINTR) {
+            *count = 0;
+            return Fail();
+        }
+    }
+}
+
+bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
+    // A reported success means every byte went out: partial writes go on.
+    while (count > 0) {
+        const ssize_t put = ::write(static_cast<int>(handle), bytes, count);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return Fail();
+        }
+        bytes += put;
+        count -= static_cast<std::uint32_t>(put);
+    }
+    return true;
+}
+
+DeviceType DeviceTypeOf(Handle handle) {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle), &info) != 0) {
+        Fail();
+        return DeviceType::Unknown;
+    }
+    return S_ISCHR(info.st_mode) ? DeviceType::Character : DeviceType::Other;
+}
+
+bool CloseHandle(Handle handle) {
+    return ::close(static_cast<int>(handle)) == 0 || Fail();
+}
+
+std::uint32_t LastErrorCode() { return lastError; }
+
+void ExitProcess(std::uint32_t code) { ::_exit(static_cast<int>(code)); }
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// Extended: the 80-bit extended real in which the classifier and the formatter
+// compute (sign bit, 15-bit exponent biased by 16383, 64-bit significand with
+// an explicit integer bit). Every operation rounds once, to nearest with ties
+// to even, to a 64-bit significand, under the loaded floating-point control
+// word, so that its results are bit for bit those of the x87 unit.
+#pragma once
+
+#include <cstdint>
+
+#include "textio/extended_native.h"
+
+namespace textio {
+
+// The fields of an extended value, exactly as they are encoded.
+struct ExtendedBits {
+    bool negative;
+    std::uint16_t biasedExponent;  // 0 to 32767; 32767 is an infinity or a NaN
+    std::uint64_t significand;     // bit 63 is the explicit integer bit
+};
+
+inline constexpr std::uint16_t ExtendedExponentBias = 16383;
+inline constexpr std::uint16_t ExtendedSpecialExponent = 32767;
+
+Extended ExtendedFromBits(ExtendedBits bits);
+ExtendedBits BitsOf(Extended value);
+
+// Exact conversions.
+Extended ExtendedFromInt64(std::int64_t value);
+Extended ExtendedFromDouble(double value);
+
+// One rounding each.
+Extended Multiply(Extended a, Extended b);
+Extended Divide(Extended a, Extended b);
+Extended Add(Extended a, Extended b);
+
+// To the nearest double, ties to even, with double subnormals.
+double RoundToDouble(Extended value);
+
+// To the nearest integer, ties to even, still as an extended value.
+Extended RoundToInteger(Extended value);
+
+// The integer value of an extended value that holds an integer from 0 to 2^64 - 1.
+std::uint64_t IntegerToUint64(Extended integral);
+
+// Ordered comparisons; false when either side is a NaN.
+bool IsLess(Extended a, Extended b);
+bool IsEqual(Extended a, Extended b);
+
+}  // namespace textio

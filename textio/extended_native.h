@@ -1,0 +1,18 @@
+// The native form of Extended: the x87 `long double` of the compiler, used
+// where it is the 80-bit format with a 64-bit significand.
+#pragma once
+
+#include <limits>
+
+namespace textio {
+
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "this build has no 80-bit extended long double, and no software "
+              "form of the extended arithmetic exists yet");
+
+struct Extended {
+    long double value;
+};
+
+}  // namespace textio

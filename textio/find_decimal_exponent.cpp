@@ -1,0 +1,29 @@
+// FindDecimalExponent: scales a magnitude into [1, 16) by powers of ten.
+// The estimate 19728/65536 lies just below log10 2, so one step never takes
+// a magnitude of 1 or more below 1; a second pass handles what one step
+// leaves at 16 or more (16383.5 -> 16.3835 -> 1.63835, K = 4).
+#include "textio/format_real.h"
+
+namespace textio {
+namespace {
+
+// floor(e x 19728 / 65536); >> of a negative value rounds towards minus infinity.
+std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent) {
+    return (binaryExponent * 19728) >> 16;
+}
+
+}  // namespace
+
+ScaledReal FindDecimalExponent(Extended v) {
+    ScaledReal result{v, 0};
+    if (IsEqual(v, ExtendedFromInt64(0))) return result;
+    for (;;) {
+        const std::int32_t e = BitsOf(result.scaled).biasedExponent - ExtendedExponentBias;
+        const std::int32_t k = EstimateDecimalExponent(e);
+        if (k == 0) return result;
+        result.scaled = ScaleByPowerOfTen(result.scaled, -k);
+        result.exponent += k;
+    }
+}
+
+}  // namespace textio

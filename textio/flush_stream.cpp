@@ -1,0 +1,17 @@
+// FlushStream: the end of every write statement. Its driver is DefaultWrite
+// on a character device and NoOp on a file or pipe, where output waits.
+#include "textio/text_stream.h"
+
+namespace textio {
+
+void FlushStream(TextStream& stream) {
+    if (stream.mode == ModeInput) return;
+    if (stream.mode == ModeOutput || stream.mode == ModeInOut) {
+        const std::uint32_t result = stream.flushFunction(stream);
+        if (result != 0) SetIoResultCode(result);
+        return;
+    }
+    if (&stream != &StandardOutput && &stream != &StandardError) SetIoResultCode(CodeNotOpen);
+}
+
+}  // namespace textio

@@ -1,0 +1,53 @@
+// Reals to text with the formatter's own decimal conversion: scaling by
+// rounded powers of ten, 18 digits from one rounding to an integer, then
+// half-up rounding to the digits asked for. Its digits are part of the
+// output; a correctly rounded conversion would differ (0.0625 gives 0.063).
+#pragma once
+
+#include <cstdint>
+
+#include "textio/extended.h"
+
+namespace textio {
+
+inline constexpr std::int32_t MaxRealTextLength = 255;
+inline constexpr std::int32_t MaxDecimals = 216;
+
+// The caller's area for one text: 1 to 255 characters.
+struct RealText {
+    std::uint32_t length;
+    char text[MaxRealTextLength];
+};
+
+void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealText& out);
+
+// The steps of the conversion, exposed for their own tests.
+
+// The scaled value and the decimal exponent taken out of it: the magnitude
+// passed in is about scaled x 10^exponent, with scaled from 1 up to 16.
+struct ScaledReal {
+    Extended scaled;
+    std::int32_t exponent;
+};
+ScaledReal FindDecimalExponent(Extended v);
+
+// v x 10^s for -5120 < s < 5120, rounded after each table step.
+Extended ScaleByPowerOfTen(Extended v, std::int32_t s);
+
+// D[0] is the carry digit; D[1] to D[18] the digits of round(v x 10^17);
+// then zeros, or half-up rounding at digit n. Positions 0 to max(18, n) are set.
+inline constexpr std::int32_t DigitAreaSize = 256;
+struct DigitString {
+    char digit[DigitAreaSize];
+};
+void GenerateDigits(Extended v, std::int32_t n, DigitString& d);
+
+// The power-of-ten tables: each entry the extended value nearest to its power.
+inline constexpr int PowersOfTenLowCount = 32;   // 10^i, i = 0 to 31
+inline constexpr int PowersOfTenMidCount = 15;   // 10^(32 j), j = 1 to 15
+inline constexpr int PowersOfTenHighCount = 9;   // 10^(512 j), j = 1 to 9
+extern const ExtendedBits PowersOfTenLow[PowersOfTenLowCount];
+extern const ExtendedBits PowersOfTenMid[PowersOfTenMidCount];
+extern const ExtendedBits PowersOfTenHigh[PowersOfTenHighCount];
+
+}  // namespace textio

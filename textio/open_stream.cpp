@@ -1,0 +1,28 @@
+// OpenStream and its two shorthands.
+#include "textio/text_stream.h"
+
+namespace textio {
+namespace {
+
+bool IsStreamMode(std::uint16_t mode) { return mode >= ModeClosed && mode <= ModeInOut; }
+
+std::uint32_t OpenPrepared(TextStream& stream, std::uint16_t mode) {
+    if (stream.mode != ModeClosed) CloseStream(stream);  // its outcome does not stop the open
+    stream.mode = mode;
+    if (stream.name[0] == '\0' && stream.openFunction == nullptr) stream.openFunction = DefaultOpen;
+    return stream.openFunction(stream);
+}
+
+}  // namespace
+
+void OpenStream(TextStream& stream, std::uint16_t mode) {
+    // Callers judge success by the stream's mode afterwards.
+    const std::uint32_t result = IsStreamMode(stream.mode) ? OpenPrepared(stream, mode) : CodeNotPrepared;
+    if (result != 0) SetIoResultCode(result);
+}
+
+void OpenForInput(TextStream& stream) { OpenStream(stream, ModeInput); }
+
+void OpenForOutput(TextStream& stream) { OpenStream(stream, ModeOutput); }
+
+}  // namespace textio

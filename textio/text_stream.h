@@ -1,0 +1,84 @@
+// TextStream: one buffered text stream over an OS handle. Its behaviour is
+// chosen by the four driver functions stored in the record, and every failure
+// is a code left in the running thread's IoResultCode, never an exception.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace textio {
+
+struct TextStream;
+
+// Takes the stream and returns 0 for success, else an OS error code or one of
+// the codes 102 to 106. Whoever calls one stores a nonzero result.
+using DriverFunction = std::uint32_t (*)(TextStream& stream);
+
+enum StreamMode : std::uint16_t {
+    ModeClosed = 0xD7B0,
+    ModeInput = 0xD7B1,
+    ModeOutput = 0xD7B2,
+    ModeInOut = 0xD7B3,  // append to a named file; opening turns it into ModeOutput
+};
+
+// Bit 0 of `flags`: line ends are CR LF, and byte 26 ends the input.
+inline constexpr std::uint16_t CrLfFlag = 0x0001;
+
+inline constexpr std::uint32_t InlineBufferSize = 128;
+inline constexpr std::uint32_t StreamNameSize = 260;
+
+// Field order is part of the record's layout and stays as it is.
+struct TextStream {
+    platform::Handle handle;
+    std::uint16_t mode;
+    std::uint16_t flags;
+    std::uint32_t bufferSize;
+    std::uint32_t position;  // input: next byte to deliver; output: bytes waiting
+    std::uint32_t dataEnd;   // input: valid bytes in the buffer; output: 0
+    std::uint8_t* buffer;
+    DriverFunction openFunction;
+    DriverFunction transferFunction;
+    DriverFunction flushFunction;
+    DriverFunction closeFunction;
+    char name[StreamNameSize];
+    std::uint8_t inlineBuffer[InlineBufferSize];
+};
+
+// Copied into `flags` each time a standard stream opens lazily: 1 for the
+// whole run, so all three standard streams use CR LF and byte 26.
+extern const std::uint8_t DefaultLineEndStyle;
+
+// All zero but `mode`, which is ModeClosed, until start-up marks them closed again.
+extern TextStream StandardInput;
+extern TextStream StandardOutput;
+extern TextStream StandardError;
+
+// The running thread's pending I/O result: 0 while nothing is pending.
+std::uint32_t IoResultCode();
+void SetIoResultCode(std::uint32_t code);
+
+void OpenStream(TextStream& stream, std::uint16_t mode);
+void OpenForInput(TextStream& stream);
+void OpenForOutput(TextStream& stream);
+void CloseStream(TextStream& stream);
+// CloseStream that also tells the code it stored (0 when it stored none).
+std::uint32_t CloseStreamWithResult(TextStream& stream);
+void FlushStream(TextStream& stream);
+bool EnsureInputOpen(TextStream& stream);
+bool EnsureOutputOpen(TextStream& stream);
+
+std::uint32_t DefaultOpen(TextStream& stream);
+std::uint32_t DefaultRead(TextStream& stream);
+std::uint32_t DefaultWrite(TextStream& stream);
+std::uint32_t DefaultClose(TextStream& stream);
+std::uint32_t NoOp(TextStream& stream);
+
+// Codes this layer stores besides the OS's own.
+inline constexpr std::uint32_t CodeNotPrepared = 102;
+inline constexpr std::uint32_t CodeNotOpen = 103;
+inline constexpr std::uint32_t CodeNotOpenForInput = 104;
+inline constexpr std::uint32_t CodeNotOpenForOutput = 105;
+inline constexpr std::uint32_t CodeMalformedNumber = 106;
+
+}  // namespace textio
