@@ -1,0 +1,87 @@
+// The classifier on the geometry that decides each verdict, including the
+// pairs that 32-bit products would misjudge.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "app/classify_segments.h"
+
+namespace app {
+namespace {
+
+constexpr std::int32_t Min32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t Max32 = std::numeric_limits<std::int32_t>::max();
+
+struct Case {
+    const char* what;
+    Point a, b, c, d;
+    SegmentRelation relation;
+    double x, y;  // checked bit for bit for SingleCrossing
+};
+
+class Classify : public testing::TestWithParam<Case> {};
+
+TEST_P(Classify, GivesRelationAndExactPoint) {
+    const Case& t = GetParam();
+    const Classification got = ClassifySegments(t.a, t.b, t.c, t.d);
+    ASSERT_EQ(got.relation, t.relation) << t.what;
+    if (t.relation != SingleCrossing) return;
+    EXPECT_EQ(std::signbit(got.x), std::signbit(t.x)) << t.what;
+    EXPECT_EQ(got.x, t.x) << t.what;
+    EXPECT_EQ(got.y, t.y) << t.what;
+}
+
+const double TwoThirds = 2.0 / 3.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Classify,
+    testing::Values(
+        Case{"crossing at (1,1)", {0, 0}, {2, 2}, {0, 2}, {2, 0}, SingleCrossing, 1, 1},
+        Case{"same segments reversed", {2, 2}, {0, 0}, {2, 0}, {0, 2}, SingleCrossing, 1, 1},
+        Case{"shared end point", {0, 0}, {2, 2}, {2, 2}, {4, 0}, SingleCrossing, 2, 2},
+        Case{"end point of the second inside the first", {0, 0}, {4, 0}, {2, 0}, {2, 5}, SingleCrossing, 2, 0},
+        Case{"negative coordinates", {-3, -1}, {1, 1}, {-3, 1}, {1, -1}, SingleCrossing, -1, 0},
+        Case{"crossing at 2/3 in extended then double", {0, 0}, {1, 1}, {0, 1}, {2, 0}, SingleCrossing,
+             TwoThirds, TwoThirds},
+        Case{"ParamT below 1/3 leaves a tiny negative x", {-3, -3}, {6, 3}, {0, -1}, {-1, 5}, SingleCrossing,
+             -1.6653345369377348e-16, -1},
+        Case{"lines cross beyond both segments", {0, 0}, {1, 1}, {3, 0}, {2, 1}, NoCommonPoint, 0, 0},
+        Case{"crossing on the first segment only", {0, 0}, {4, 0}, {2, 1}, {2, 3}, NoCommonPoint, 0, 0},
+        Case{"parallel on different lines", {0, 0}, {1, 0}, {0, 1}, {1, 1}, NoCommonPoint, 0, 0},
+        Case{"collinear overlapping", {0, 0}, {4, 0}, {2, 0}, {6, 0}, Collinear, 0, 0},
+        Case{"collinear apart", {0, 0}, {1, 0}, {2, 0}, {3, 0}, Collinear, 0, 0},
+        Case{"identical segments", {1, 2}, {3, 4}, {1, 2}, {3, 4}, Collinear, 0, 0},
+        Case{"second segment a point on the first", {0, 0}, {2, 0}, {1, 0}, {1, 0}, Collinear, 0, 0},
+        Case{"second segment a point far off", {0, 0}, {1, 0}, {5, 5}, {5, 5}, Collinear, 0, 0},
+        Case{"first segment a point off the second's line", {7, 7}, {7, 7}, {0, 0}, {1, 0}, Collinear, 0, 0},
+        Case{"all zero", {0, 0}, {0, 0}, {0, 0}, {0, 0}, Collinear, 0, 0},
+        // Products beyond 32 bits: these cross at the origin, and must say so.
+        Case{"denominator -2^32", {0, 0}, {65536, 0}, {0, 0}, {0, 65536}, SingleCrossing, 0, 0},
+        Case{"products of 10^10", {-50000, -50000}, {50000, 50000}, {-50000, 50000}, {50000, -50000},
+             SingleCrossing, 0, 0},
+        // Expected points below were worked out with exact rationals, rounding
+        // to 64 then 53 significant bits at each step.
+        Case{"difference B.x - A.x of 2^32 - 1", {Min32, 0}, {Max32, 0}, {0, -1}, {0, 1}, SingleCrossing,
+             -1.1641532182693481e-10, 0},
+        Case{"long segments crossing off the grid", {1, 0}, {Max32, Max32 - 5}, {Max32, 0}, {0, Max32},
+             SingleCrossing, 1073741825.0, 1073741822.0},
+        Case{"diagonals of the full square", {Min32, Min32}, {Max32, Max32}, {Min32, Max32}, {Max32, Min32},
+             SingleCrossing, -0.5, -0.5},
+        Case{"parallel lines 65536 apart, whose 32-bit products would wrap to equal", {0, 0}, {65536, 0},
+             {0, 65536}, {65536, 65536}, NoCommonPoint, 0, 0},
+        Case{"huge collinear segments", {Min32, Min32}, {0, 0}, {1, 1}, {Max32, Max32}, Collinear, 0, 0},
+        Case{"lines cross just above the end of the second segment", {0, 0}, {Max32, 1}, {Max32 - 1, 0}, {Max32 - 1, Min32},
+             NoCommonPoint, 0, 0}));
+
+TEST(ClassifyNegativeZero, ZeroNumeratorOverNegativeDenominatorGivesA) {
+    // NumeratorT 0 over a negative denominator: ParamT is -0, the point is A itself.
+    const Classification got = ClassifySegments({0, 0}, {2, 0}, {0, 1}, {0, -1});
+    ASSERT_EQ(got.relation, SingleCrossing);
+    EXPECT_EQ(got.x, 0.0);
+    EXPECT_EQ(got.y, 0.0);
+}
+
+}  // namespace
+}  // namespace app
