@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -85,3 +86,76 @@ TEST(ClassifyNegativeZero, ZeroNumeratorOverNegativeDenominatorGivesA) {
 
 }  // namespace
 }  // namespace app
+
+// Where none of the 32-bit formulas of the classic algorithm overflows, the
+// exact classifier must give its verdict and its point to the last bit. The
+// reference below is that algorithm, computed in 32-bit integers and x87
+// long double, so it exists only where long double is the 80-bit format.
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace app {
+namespace {
+
+struct Reference {
+    bool overflowed = false;
+
+    std::int32_t Fit(std::int64_t value) {
+        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+            overflowed = true;
+        return static_cast<std::int32_t>(value);
+    }
+    std::int32_t Cross(std::int32_t p1, std::int32_t q1, std::int32_t p2, std::int32_t q2, std::int32_t p3,
+                       std::int32_t q3, std::int32_t p4, std::int32_t q4) {
+        const std::int32_t left = Fit(std::int64_t{Fit(std::int64_t{p1} - q1)} * Fit(std::int64_t{p2} - q2));
+        const std::int32_t right = Fit(std::int64_t{Fit(std::int64_t{p3} - q3)} * Fit(std::int64_t{p4} - q4));
+        return Fit(std::int64_t{left} - right);
+    }
+    Classification Classify(Point a, Point b, Point c, Point d) {
+        const std::int32_t den = Cross(a.x, b.x, d.y, c.y, a.y, b.y, d.x, c.x);
+        const std::int32_t nt = Cross(a.x, c.x, d.y, c.y, a.y, c.y, d.x, c.x);
+        const std::int32_t nu = Cross(a.x, b.x, a.y, c.y, a.y, b.y, a.x, c.x);
+        if (den == 0) {
+            const bool on = Cross(a.x, c.x, d.y, c.y, a.y, c.y, d.x, c.x) == 0 ||
+                            Cross(b.x, c.x, d.y, c.y, b.y, c.y, d.x, c.x) == 0 ||
+                            Cross(c.x, a.x, b.y, a.y, c.y, a.y, b.x, a.x) == 0 ||
+                            Cross(d.x, a.x, b.y, a.y, d.y, a.y, b.x, a.x) == 0;
+            return {on ? Collinear : NoCommonPoint, 0, 0};
+        }
+        const volatile double t = static_cast<double>(static_cast<long double>(nt) / static_cast<long double>(den));
+        const volatile double u = static_cast<double>(static_cast<long double>(nu) / static_cast<long double>(den));
+        if (0 > t || t > 1 || 0 > u || u > 1) return {NoCommonPoint, 0, 0};
+        const auto along = [&](std::int32_t from, std::int32_t to) {
+            const volatile long double step = static_cast<long double>(Fit(std::int64_t{to} - from)) * t;
+            const volatile long double sum = step + static_cast<long double>(from);
+            return static_cast<double>(sum);
+        };
+        return {SingleCrossing, along(a.x, b.x), along(a.y, b.y)};
+    }
+};
+
+TEST(ClassifyAgainst32BitAlgorithm, SameVerdictAndBitsWhereNothingOverflows) {
+    std::mt19937 random(7);
+    int compared = 0;
+    for (int round = 0; round < 400000; ++round) {
+        // Small grids give many parallel, collinear and end-point cases; wide ones give odd quotients.
+        const std::int32_t span = round % 3 == 0 ? 4 : (round % 3 == 1 ? 1 << 13 : 1 << 20);
+        std::uniform_int_distribution<std::int32_t> coordinate(-span, span);
+        Point p[4];
+        for (Point& q : p) q = {coordinate(random), coordinate(random)};
+        Reference reference;
+        const Classification expected = reference.Classify(p[0], p[1], p[2], p[3]);
+        if (reference.overflowed) continue;
+        ++compared;
+        const Classification got = ClassifySegments(p[0], p[1], p[2], p[3]);
+        ASSERT_EQ(got.relation, expected.relation) << p[0].x << "," << p[0].y << " " << p[1].x << "," << p[1].y;
+        if (got.relation != SingleCrossing) continue;
+        ASSERT_EQ(std::signbit(got.x), std::signbit(expected.x));
+        ASSERT_EQ(got.x, expected.x);
+        ASSERT_EQ(got.y, expected.y);
+    }
+    EXPECT_GT(compared, 200000);
+}
+
+}  // namespace
+}  // namespace app
+#endif
