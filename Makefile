@@ -15,9 +15,7 @@ test:
 deps:
 	@bash cmake/install-deps.sh
 
-# Builds the native target and runs every benchmark binary it built.
+# Builds the native target, runs every benchmark and the whole-process
+# comparison, and prints one table of figures and ratios.
 bench: build
-	@found=0; for b in build/native/bench/*_bench; do \
-	  [ -x "$$b" ] || continue; found=1; "$$b" || exit 1; \
-	done; \
-	[ $$found = 1 ] || { echo "no benchmark was built: Google Benchmark is missing (make deps)"; exit 1; }
+	@python3 bench/report.py --build-dir build/native

@@ -58,10 +58,17 @@ void SnprintfThreeDecimals(benchmark::State& state, std::vector<double> (*source
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_CAPTURE(FormatRealThreeDecimals, coordinates, Coordinates);
-BENCHMARK_CAPTURE(SnprintfThreeDecimals, coordinates, Coordinates);
-BENCHMARK_CAPTURE(FormatRealThreeDecimals, below_ten, SmallValues);
-BENCHMARK_CAPTURE(SnprintfThreeDecimals, below_ten, SmallValues);
+const bool registered = [] {
+    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/coordinates",
+                                 [](benchmark::State& s) { FormatRealThreeDecimals(s, Coordinates); });
+    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/coordinates@snprintf %.3f",
+                                 [](benchmark::State& s) { SnprintfThreeDecimals(s, Coordinates); });
+    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/below ten",
+                                 [](benchmark::State& s) { FormatRealThreeDecimals(s, SmallValues); });
+    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/below ten@snprintf %.3f",
+                                 [](benchmark::State& s) { SnprintfThreeDecimals(s, SmallValues); });
+    return true;
+}();
 
 }  // namespace
 

@@ -12,17 +12,24 @@ std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent) {
     return (binaryExponent * 19728) >> 16;
 }
 
+std::int32_t BinaryExponent(const ExtendedBits& bits) { return bits.biasedExponent - ExtendedExponentBias; }
+
 }  // namespace
 
-ScaledReal FindDecimalExponent(Extended v) {
+ScaledReal FindDecimalExponent(Extended v) { return FindDecimalExponent(v, BitsOf(v)); }
+
+ScaledReal FindDecimalExponent(Extended v, const ExtendedBits& bits) {
     ScaledReal result{v, 0};
-    if (IsEqual(v, ExtendedFromInt64(0))) return result;
+    // Zero is the one value with both fields 0; the caller has ruled out
+    // infinities, NaNs and unnormals, so the fields say it without a compare.
+    if (bits.biasedExponent == 0 && bits.significand == 0) return result;
+    std::int32_t e = BinaryExponent(bits);
     for (;;) {
-        const std::int32_t e = BitsOf(result.scaled).biasedExponent - ExtendedExponentBias;
         const std::int32_t k = EstimateDecimalExponent(e);
         if (k == 0) return result;
         result.scaled = ScaleByPowerOfTen(result.scaled, -k);
         result.exponent += k;
+        e = BinaryExponent(BitsOf(result.scaled));
     }
 }
 

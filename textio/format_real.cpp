@@ -93,6 +93,15 @@ const char* SpecialWord(const ExtendedBits& bits) {
     return bits.negative ? "-Inf" : "+Inf";
 }
 
+// Decided on the fields that are at hand: the magnitude is finite and
+// normal or denormal here, and 10 is 1.25 x 2^3.
+bool IsTenOrMore(const ExtendedBits& magnitude) {
+    constexpr std::uint16_t TenExponent = ExtendedExponentBias + 3;
+    constexpr std::uint64_t TenSignificand = 0xA000000000000000U;
+    return magnitude.biasedExponent > TenExponent ||
+           (magnitude.biasedExponent == TenExponent && magnitude.significand >= TenSignificand);
+}
+
 }  // namespace
 
 void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealText& out) {
@@ -104,16 +113,16 @@ void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealT
     if (const char* word = SpecialWord(bits)) return PutWord(word, width, out);
     const bool negative = bits.negative;
     bits.negative = false;
-    const Extended v = ExtendedFromBits(bits);
+    const Extended v = negative ? ExtendedFromBits(bits) : value;
 
     if (decimals < 0) {
-        const ScaledReal scaled = FindDecimalExponent(v);
+        const ScaledReal scaled = FindDecimalExponent(v, bits);
         return PutExponentForm(scaled.scaled, scaled.exponent, negative, width, out);
     }
     if (decimals > MaxDecimals) decimals = MaxDecimals;
     ScaledReal scaled{v, 0};
-    if (!IsLess(v, ExtendedFromInt64(10))) {
-        scaled = FindDecimalExponent(v);
+    if (IsTenOrMore(bits)) {
+        scaled = FindDecimalExponent(v, bits);
         if (scaled.exponent > LargestFixedExponent)
             return PutExponentForm(scaled.scaled, scaled.exponent, negative, width, out);
     }

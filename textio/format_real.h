@@ -30,6 +30,8 @@ struct ScaledReal {
     std::int32_t exponent;
 };
 ScaledReal FindDecimalExponent(Extended v);
+// The same, for a caller that already holds the fields of v.
+ScaledReal FindDecimalExponent(Extended v, const ExtendedBits& bits);
 
 // v x 10^s for -5120 < s < 5120, rounded after each table step.
 Extended ScaleByPowerOfTen(Extended v, std::int32_t s);

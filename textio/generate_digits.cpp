@@ -2,6 +2,8 @@
 // to an integer (both in extended), then half-up rounding of that digit
 // string at digit n. Only D[n+1] is looked at, so a value a hair below a
 // halfway point that the integer rounding lifts onto it rounds up.
+#include <cstring>
+
 #include "textio/format_real.h"
 
 namespace textio {
@@ -9,13 +11,30 @@ namespace {
 
 constexpr std::int64_t TenToThe17 = 100000000000000000;
 constexpr std::uint64_t TenToThe18 = 1000000000000000000U;
+constexpr std::uint32_t TenToThe9 = 1000000000U;
 constexpr std::int32_t GeneratedDigits = 18;
 
-void SpellEighteenDigits(std::uint64_t t, DigitString& d) {
-    for (std::int32_t i = GeneratedDigits; i >= 1; --i) {
-        d.digit[i] = static_cast<char>('0' + t % 10);
-        t /= 10;
+// "00" to "99": the digits are spelled two at a time, in 32-bit arithmetic,
+// since the spelling is a large share of one conversion.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The nine digits of a value below 10^9 into to[0] to to[8].
+void SpellNineDigits(std::uint32_t value, char* to) {
+    to[8] = static_cast<char>('0' + value % 10);
+    value /= 10;
+    for (std::int32_t i = 6; i >= 0; i -= 2) {
+        std::memcpy(to + i, DigitPairs + 2 * (value % 100), 2);
+        value /= 100;
     }
+}
+
+// The 18 digits of t < 10^18 into D[1] to D[18].
+void SpellEighteenDigits(std::uint64_t t, DigitString& d) {
+    SpellNineDigits(static_cast<std::uint32_t>(t / TenToThe9), d.digit + 1);
+    SpellNineDigits(static_cast<std::uint32_t>(t % TenToThe9), d.digit + 1 + 9);
 }
 
 // Adds 1 at digit n; a digit that passes 9 becomes 0 and carries left, at
@@ -43,7 +62,7 @@ void GenerateDigits(Extended v, std::int32_t n, DigitString& d) {
     }
     SpellEighteenDigits(t, d);
     if (n >= GeneratedDigits) {
-        for (std::int32_t i = GeneratedDigits + 1; i <= n; ++i) d.digit[i] = '0';
+        if (n > GeneratedDigits) std::memset(d.digit + GeneratedDigits + 1, '0', static_cast<std::size_t>(n - GeneratedDigits));
         return;
     }
     if (d.digit[n + 1] >= '5') RoundUpAt(n, d);
