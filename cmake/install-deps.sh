@@ -7,5 +7,5 @@ apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build make python3 \
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev \
-  binutils >/dev/null
+  binutils strace valgrind >/dev/null
 echo "dependencies installed"
