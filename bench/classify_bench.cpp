@@ -78,7 +78,7 @@ void Run(benchmark::State& state, const std::vector<Pair>& pairs, Classify class
         const Pair& p = pairs[next];
         auto verdict = classify(p.a, p.b, p.c, p.d);
         benchmark::DoNotOptimize(verdict);
-        next = (next + 1) % pairs.size();
+        if (++next == pairs.size()) next = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -40,7 +40,7 @@ void FormatRealThreeDecimals(benchmark::State& state, std::vector<double> (*sour
     for (auto _ : state) {
         textio::FormatReal(widened[next], 0, 3, text);
         benchmark::DoNotOptimize(text);
-        next = (next + 1) % widened.size();
+        if (++next == widened.size()) next = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -53,7 +53,7 @@ void SnprintfThreeDecimals(benchmark::State& state, std::vector<double> (*source
         const int length = std::snprintf(text, sizeof text, "%.3f", values[next]);
         benchmark::DoNotOptimize(length);
         benchmark::DoNotOptimize(text);
-        next = (next + 1) % values.size();
+        if (++next == values.size()) next = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }

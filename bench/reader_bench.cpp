@@ -39,7 +39,7 @@ void ConvertTokens(benchmark::State& state, bool hexadecimal, Convert convert) {
     for (auto _ : state) {
         auto value = convert(tokens[next].c_str());
         benchmark::DoNotOptimize(value);
-        next = (next + 1) % tokens.size();
+        if (++next == tokens.size()) next = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }

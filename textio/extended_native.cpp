@@ -26,12 +26,14 @@ Extended ExtendedFromBits(ExtendedBits bits) {
 }
 
 ExtendedBits BitsOf(Extended value) {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &value.value, sizeof bytes);
+    // Read straight from the record's bytes: a copy through a byte array
+    // makes the compiler load the value onto the unit and store it again,
+    // and reading back that 80-bit store stalls many times longer than the
+    // rest of the conversion takes.
     std::uint64_t significand = 0;
     std::uint16_t signExponent = 0;
-    std::memcpy(&significand, bytes, 8);
-    std::memcpy(&signExponent, bytes + SignExponentOffset, 2);
+    std::memcpy(&significand, &value, 8);
+    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + SignExponentOffset, 2);
     return {(signExponent & 0x8000U) != 0, static_cast<std::uint16_t>(signExponent & 0x7FFFU),
             significand};
 }

@@ -7,14 +7,12 @@
 namespace textio {
 namespace {
 
-// floor(e x 19728 / 65536); >> of a negative value rounds towards minus infinity.
-std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent) {
-    return (binaryExponent * 19728) >> 16;
-}
-
 std::int32_t BinaryExponent(const ExtendedBits& bits) { return bits.biasedExponent - ExtendedExponentBias; }
 
 }  // namespace
+
+// floor(e x 19728 / 65536); >> of a negative value rounds towards minus infinity.
+std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent) { return (binaryExponent * 19728) >> 16; }
 
 ScaledReal FindDecimalExponent(Extended v) { return FindDecimalExponent(v, BitsOf(v)); }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "textio/format_real.h"
+#include "textio/format_real_integer.h"
 
 namespace textio {
 namespace {
@@ -15,13 +16,20 @@ constexpr std::int32_t FewestExponentDigits = 2;
 constexpr std::int32_t MostExponentDigits = 18;
 constexpr std::uint64_t IntegerBit = 0x8000000000000000U;
 
+// Appends to the caller's area. The length lives in the builder until it
+// goes out of scope: kept in the area, every byte stored would make the
+// compiler read the length back from memory.
 class TextBuilder {
 public:
-    explicit TextBuilder(RealText& out) : out_(out) { out_.length = 0; }
-    void Put(char c) { out_.text[out_.length++] = c; }
+    explicit TextBuilder(RealText& out) : out_(out) {}
+    ~TextBuilder() { out_.length = length_; }
+    TextBuilder(const TextBuilder&) = delete;
+    TextBuilder& operator=(const TextBuilder&) = delete;
+
+    void Put(char c) { out_.text[length_++] = c; }
     void Put(const char* from, std::int32_t count) {
-        std::memcpy(out_.text + out_.length, from, static_cast<std::size_t>(count));
-        out_.length += static_cast<std::uint32_t>(count);
+        std::memcpy(out_.text + length_, from, static_cast<std::size_t>(count));
+        length_ += static_cast<std::uint32_t>(count);
     }
     void Spaces(std::int32_t count) {
         for (std::int32_t i = 0; i < count; ++i) Put(' ');
@@ -29,6 +37,7 @@ public:
 
 private:
     RealText& out_;
+    std::uint32_t length_ = 0;
 };
 
 void PutWord(const char* word, std::int32_t width, RealText& out) {
@@ -61,11 +70,10 @@ void PutExponentForm(Extended v, std::int32_t k, bool negative, std::int32_t wid
     for (std::int32_t scale = 1000; scale >= 1; scale /= 10) text.Put(static_cast<char>('0' + magnitude / scale % 10));
 }
 
-void PutFixedForm(Extended v, std::int32_t k, bool negative, std::int32_t width, std::int32_t decimals,
-                  RealText& out) {
+// The digits of a magnitude scaled by 10^-k, already rounded at decimal `decimals`.
+void PutFixedDigits(const DigitString& d, std::int32_t k, bool negative, std::int32_t width, std::int32_t decimals,
+                    RealText& out) {
     std::int32_t intDigits = k + 1;
-    DigitString d;
-    GenerateDigits(v, intDigits + decimals, d);
     std::int32_t start = 1;
     if (d.digit[0] == '1') {
         intDigits += 1;
@@ -82,15 +90,11 @@ void PutFixedForm(Extended v, std::int32_t k, bool negative, std::int32_t width,
     }
 }
 
-// An exponent of all ones is an infinity or a NaN; so is, for this purpose,
-// an unnormal (exponent set, integer bit clear), which no double widens to
-// and on which the arithmetic would fault.
-const char* SpecialWord(const ExtendedBits& bits) {
-    const bool unnormal = bits.biasedExponent != 0 && (bits.significand & IntegerBit) == 0;
-    if (unnormal) return "Nan";
-    if (bits.biasedExponent != ExtendedSpecialExponent) return nullptr;
-    if ((bits.significand & ~IntegerBit) != 0) return "Nan";
-    return bits.negative ? "-Inf" : "+Inf";
+void PutFixedForm(Extended v, std::int32_t k, bool negative, std::int32_t width, std::int32_t decimals,
+                  RealText& out) {
+    DigitString d;
+    GenerateDigits(v, k + 1 + decimals, d);
+    PutFixedDigits(d, k, negative, width, decimals, out);
 }
 
 // Decided on the fields that are at hand: the magnitude is finite and
@@ -100,6 +104,42 @@ bool IsTenOrMore(const ExtendedBits& magnitude) {
     constexpr std::uint64_t TenSignificand = 0xA000000000000000U;
     return magnitude.biasedExponent > TenExponent ||
            (magnitude.biasedExponent == TenExponent && magnitude.significand >= TenSignificand);
+}
+
+// The fixed form with the steps done in integers, where they give the unit's
+// bits (see format_real_integer.h); false leaves the work to the unit.
+bool PutFixedFormWithIntegers(const ExtendedBits& magnitude, bool negative, std::int32_t width,
+                              std::int32_t decimals, RealText& out) {
+    if (magnitude.biasedExponent == 0 || !IntegerStepsMatchTheUnit()) return false;
+    Magnitude scaled{magnitude.significand, std::int64_t{magnitude.biasedExponent} - ExtendedExponentBias};
+    std::int32_t k = 0;
+    if (IsTenOrMore(magnitude)) {
+        ScaledMagnitude found{};
+        if (!FindDecimalExponentWithIntegers(scaled, found) || found.exponent > LargestFixedExponent) return false;
+        scaled = found.scaled;
+        k = found.exponent;
+    }
+    const std::int32_t n = k + 1 + decimals;
+    const std::uint64_t t = EighteenDigitsWithIntegers(scaled);
+    DigitString d;
+    if (n < GeneratedDigits) {
+        SpellRoundedDigits(t, n, d);
+    } else {
+        SpellDigits(t, n, d);
+    }
+    PutFixedDigits(d, k, negative, width, decimals, out);
+    return true;
+}
+
+// An exponent of all ones is an infinity or a NaN; so is, for this purpose,
+// an unnormal (exponent set, integer bit clear), which no double widens to
+// and on which the arithmetic would fault.
+const char* SpecialWord(const ExtendedBits& bits) {
+    const bool unnormal = bits.biasedExponent != 0 && (bits.significand & IntegerBit) == 0;
+    if (unnormal) return "Nan";
+    if (bits.biasedExponent != ExtendedSpecialExponent) return nullptr;
+    if ((bits.significand & ~IntegerBit) != 0) return "Nan";
+    return bits.negative ? "-Inf" : "+Inf";
 }
 
 }  // namespace
@@ -113,13 +153,14 @@ void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealT
     if (const char* word = SpecialWord(bits)) return PutWord(word, width, out);
     const bool negative = bits.negative;
     bits.negative = false;
+    if (decimals > MaxDecimals) decimals = MaxDecimals;
+    if (decimals >= 0 && PutFixedFormWithIntegers(bits, negative, width, decimals, out)) return;
     const Extended v = negative ? ExtendedFromBits(bits) : value;
 
     if (decimals < 0) {
         const ScaledReal scaled = FindDecimalExponent(v, bits);
         return PutExponentForm(scaled.scaled, scaled.exponent, negative, width, out);
     }
-    if (decimals > MaxDecimals) decimals = MaxDecimals;
     ScaledReal scaled{v, 0};
     if (IsTenOrMore(bits)) {
         scaled = FindDecimalExponent(v, bits);

@@ -33,16 +33,26 @@ ScaledReal FindDecimalExponent(Extended v);
 // The same, for a caller that already holds the fields of v.
 ScaledReal FindDecimalExponent(Extended v, const ExtendedBits& bits);
 
+// floor(e x log10 2) from below, for a binary exponent e: the decimal
+// exponent that each pass of FindDecimalExponent takes out.
+std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent);
+
 // v x 10^s for -5120 < s < 5120, rounded after each table step.
 Extended ScaleByPowerOfTen(Extended v, std::int32_t s);
 
 // D[0] is the carry digit; D[1] to D[18] the digits of round(v x 10^17);
 // then zeros, or half-up rounding at digit n. Positions 0 to max(18, n) are set.
 inline constexpr std::int32_t DigitAreaSize = 256;
+inline constexpr std::int32_t GeneratedDigits = 18;
 struct DigitString {
     char digit[DigitAreaSize];
 };
 void GenerateDigits(Extended v, std::int32_t n, DigitString& d);
+// The same from t = round(v x 10^17), however t was computed.
+void SpellDigits(std::uint64_t t, std::int32_t n, DigitString& d);
+// Positions 0 to n only, as SpellDigits sets them, for 0 <= n < 18: the
+// rounding done on t, and only the digits that are shown spelled.
+void SpellRoundedDigits(std::uint64_t t, std::int32_t n, DigitString& d);
 
 // The power-of-ten tables: each entry the extended value nearest to its power.
 inline constexpr int PowersOfTenLowCount = 32;   // 10^i, i = 0 to 31

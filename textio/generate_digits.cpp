@@ -2,6 +2,7 @@
 // to an integer (both in extended), then half-up rounding of that digit
 // string at digit n. Only D[n+1] is looked at, so a value a hair below a
 // halfway point that the integer rounding lifts onto it rounds up.
+#include <cstdint>
 #include <cstring>
 
 #include "textio/format_real.h"
@@ -12,7 +13,6 @@ namespace {
 constexpr std::int64_t TenToThe17 = 100000000000000000;
 constexpr std::uint64_t TenToThe18 = 1000000000000000000U;
 constexpr std::uint32_t TenToThe9 = 1000000000U;
-constexpr std::int32_t GeneratedDigits = 18;
 
 // "00" to "99": the digits are spelled two at a time, in 32-bit arithmetic,
 // since the spelling is a large share of one conversion.
@@ -37,6 +37,69 @@ void SpellEighteenDigits(std::uint64_t t, DigitString& d) {
     SpellNineDigits(static_cast<std::uint32_t>(t % TenToThe9), d.digit + 1 + 9);
 }
 
+constexpr std::uint64_t PowerOfTen(std::int32_t j) { return j == 0 ? 1 : 10 * PowerOfTen(j - 1); }
+
+// t / 10^J rounded half up at the first dropped digit. A constant divisor
+// becomes a multiplication; a hardware division would cost as much as all
+// the rest of the spelling.
+template <std::int32_t J>
+std::uint64_t KeepLeadingDigits(std::uint64_t t) {
+    constexpr std::uint64_t unit = PowerOfTen(J);
+    const std::uint64_t kept = t / unit;
+    return kept + (t - kept * unit >= unit / 2 ? 1 : 0);
+}
+
+// t with its last j digits dropped, for j = 1 to 18: one case per divisor,
+// so that each is a constant.
+std::uint64_t DropDigits(std::uint64_t t, std::int32_t j) {
+    switch (j) {
+        case 1: return KeepLeadingDigits<1>(t);
+        case 2: return KeepLeadingDigits<2>(t);
+        case 3: return KeepLeadingDigits<3>(t);
+        case 4: return KeepLeadingDigits<4>(t);
+        case 5: return KeepLeadingDigits<5>(t);
+        case 6: return KeepLeadingDigits<6>(t);
+        case 7: return KeepLeadingDigits<7>(t);
+        case 8: return KeepLeadingDigits<8>(t);
+        case 9: return KeepLeadingDigits<9>(t);
+        case 10: return KeepLeadingDigits<10>(t);
+        case 11: return KeepLeadingDigits<11>(t);
+        case 12: return KeepLeadingDigits<12>(t);
+        case 13: return KeepLeadingDigits<13>(t);
+        case 14: return KeepLeadingDigits<14>(t);
+        case 15: return KeepLeadingDigits<15>(t);
+        case 16: return KeepLeadingDigits<16>(t);
+        case 17: return KeepLeadingDigits<17>(t);
+        default: return KeepLeadingDigits<18>(t);
+    }
+}
+
+// The last `count` digits of value, leading zeros included, into to[0] to
+// to[count - 1]; two at a time, the lower eight in 32-bit arithmetic.
+void SpellLastDigits(std::uint64_t value, std::int32_t count, char* to) {
+    if (count > 8) {
+        auto low = static_cast<std::uint32_t>(value % 100000000U);
+        value /= 100000000U;
+        for (std::int32_t i = count - 2; i >= count - 8; i -= 2) {
+            std::memcpy(to + i, DigitPairs + 2 * (low % 100), 2);
+            low /= 100;
+        }
+        count -= 8;
+    }
+    // At most ten digits are left, mostly fewer than ten: 32 bits are quicker.
+    if (value > UINT32_MAX) {
+        std::memcpy(to + count - 2, DigitPairs + 2 * (value % 100), 2);
+        value /= 100;
+        count -= 2;
+    }
+    auto rest = static_cast<std::uint32_t>(value);
+    for (; count >= 2; count -= 2) {
+        std::memcpy(to + count - 2, DigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (count == 1) to[0] = static_cast<char>('0' + rest % 10);
+}
+
 // Adds 1 at digit n; a digit that passes 9 becomes 0 and carries left, at
 // most into the carry digit D[0], which is "0" whenever a carry can reach it.
 void RoundUpAt(std::int32_t n, DigitString& d) {
@@ -54,7 +117,10 @@ void RoundUpAt(std::int32_t n, DigitString& d) {
 void GenerateDigits(Extended v, std::int32_t n, DigitString& d) {
     const Extended p = Multiply(v, ExtendedFromInt64(TenToThe17));
     // v < 16 makes t < 1.6 x 10^18, well inside 64 bits.
-    std::uint64_t t = IntegerToUint64(RoundToInteger(p));
+    SpellDigits(IntegerToUint64(RoundToInteger(p)), n, d);
+}
+
+void SpellDigits(std::uint64_t t, std::int32_t n, DigitString& d) {
     d.digit[0] = '0';
     if (t >= TenToThe18) {
         d.digit[0] = '1';
@@ -66,6 +132,13 @@ void GenerateDigits(Extended v, std::int32_t n, DigitString& d) {
         return;
     }
     if (d.digit[n + 1] >= '5') RoundUpAt(n, d);
+}
+
+void SpellRoundedDigits(std::uint64_t t, std::int32_t n, DigitString& d) {
+    // D[0] to D[n] read as one number are t / 10^(18 - n); D[n+1] is 5 or
+    // more exactly when the rest is at least 5 x 10^(17 - n). D[0] stays
+    // below 2, so adding 1 never needs a digit in front of it.
+    SpellLastDigits(DropDigits(t, GeneratedDigits - n), n + 1, d.digit);
 }
 
 }  // namespace textio
