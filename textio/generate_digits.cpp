@@ -12,30 +12,13 @@ namespace {
 
 constexpr std::int64_t TenToThe17 = 100000000000000000;
 constexpr std::uint64_t TenToThe18 = 1000000000000000000U;
-constexpr std::uint32_t TenToThe9 = 1000000000U;
 
-// "00" to "99": the digits are spelled two at a time, in 32-bit arithmetic,
-// since the spelling is a large share of one conversion.
+// "00" to "99": the digits are spelled two at a time, since the spelling is
+// a large share of one conversion.
 constexpr char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-
-// The nine digits of a value below 10^9 into to[0] to to[8].
-void SpellNineDigits(std::uint32_t value, char* to) {
-    to[8] = static_cast<char>('0' + value % 10);
-    value /= 10;
-    for (std::int32_t i = 6; i >= 0; i -= 2) {
-        std::memcpy(to + i, DigitPairs + 2 * (value % 100), 2);
-        value /= 100;
-    }
-}
-
-// The 18 digits of t < 10^18 into D[1] to D[18].
-void SpellEighteenDigits(std::uint64_t t, DigitString& d) {
-    SpellNineDigits(static_cast<std::uint32_t>(t / TenToThe9), d.digit + 1);
-    SpellNineDigits(static_cast<std::uint32_t>(t % TenToThe9), d.digit + 1 + 9);
-}
 
 constexpr std::uint64_t PowerOfTen(std::int32_t j) { return j == 0 ? 1 : 10 * PowerOfTen(j - 1); }
 
@@ -99,6 +82,9 @@ void SpellLastDigits(std::uint64_t value, std::int32_t count, char* to) {
     }
     if (count == 1) to[0] = static_cast<char>('0' + rest % 10);
 }
+
+// The 18 digits of t < 10^18 into D[1] to D[18].
+void SpellEighteenDigits(std::uint64_t t, DigitString& d) { SpellLastDigits(t, GeneratedDigits, d.digit + 1); }
 
 // Adds 1 at digit n; a digit that passes 9 becomes 0 and carries left, at
 // most into the carry digit D[0], which is "0" whenever a carry can reach it.
