@@ -27,6 +27,12 @@ public:
     TextBuilder& operator=(const TextBuilder&) = delete;
 
     void Put(char c) { out_.text[length_++] = c; }
+    // The sign of a value is as likely one way as the other: stored always,
+    // counted only when wanted, so that no branch guesses wrong.
+    void PutWhen(bool wanted, char c) {
+        out_.text[length_] = c;
+        length_ += wanted ? 1 : 0;
+    }
     void Put(const char* from, std::int32_t count) {
         std::memcpy(out_.text + length_, from, static_cast<std::size_t>(count));
         length_ += static_cast<std::uint32_t>(count);
@@ -82,7 +88,7 @@ void PutFixedDigits(const DigitString& d, std::int32_t k, bool negative, std::in
     const std::int32_t needed = intDigits + (negative ? 1 : 0) + (decimals > 0 ? decimals + 1 : 0);
     TextBuilder text(out);
     text.Spaces(width - needed);
-    if (negative) text.Put('-');
+    text.PutWhen(negative, '-');
     text.Put(d.digit + start, intDigits);
     if (decimals > 0) {
         text.Put('.');
@@ -99,21 +105,22 @@ void PutFixedForm(Extended v, std::int32_t k, bool negative, std::int32_t width,
 
 // Decided on the fields that are at hand: the magnitude is finite and
 // normal or denormal here, and 10 is 1.25 x 2^3.
-bool IsTenOrMore(const ExtendedBits& magnitude) {
+bool IsTenOrMore(std::uint16_t biasedExponent, std::uint64_t significand) {
     constexpr std::uint16_t TenExponent = ExtendedExponentBias + 3;
     constexpr std::uint64_t TenSignificand = 0xA000000000000000U;
-    return magnitude.biasedExponent > TenExponent ||
-           (magnitude.biasedExponent == TenExponent && magnitude.significand >= TenSignificand);
+    return biasedExponent > TenExponent || (biasedExponent == TenExponent && significand >= TenSignificand);
 }
 
 // The fixed form with the steps done in integers, where they give the unit's
-// bits (see format_real_integer.h); false leaves the work to the unit.
-bool PutFixedFormWithIntegers(const ExtendedBits& magnitude, bool negative, std::int32_t width,
-                              std::int32_t decimals, RealText& out) {
-    if (magnitude.biasedExponent == 0 || !IntegerStepsMatchTheUnit()) return false;
-    Magnitude scaled{magnitude.significand, std::int64_t{magnitude.biasedExponent} - ExtendedExponentBias};
+// bits (see format_real_integer.h); false leaves the work to the unit. The
+// fields come one by one, not as a record that the caller changes in place:
+// reading a record back in one piece after a one-byte change stalls.
+bool PutFixedFormWithIntegers(std::uint16_t biasedExponent, std::uint64_t significand, bool negative,
+                              std::int32_t width, std::int32_t decimals, RealText& out) {
+    if (biasedExponent == 0 || !IntegerStepsMatchTheUnit()) return false;
+    Magnitude scaled{significand, std::int64_t{biasedExponent} - ExtendedExponentBias};
     std::int32_t k = 0;
-    if (IsTenOrMore(magnitude)) {
+    if (IsTenOrMore(biasedExponent, significand)) {
         ScaledMagnitude found{};
         if (!FindDecimalExponentWithIntegers(scaled, found) || found.exponent > LargestFixedExponent) return false;
         scaled = found.scaled;
@@ -149,12 +156,14 @@ void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealT
     // keeps every "width minus length" below in range.
     if (width < 0) width = 0;
     if (width > MaxRealTextLength) width = MaxRealTextLength;
-    ExtendedBits bits = BitsOf(value);
-    if (const char* word = SpecialWord(bits)) return PutWord(word, width, out);
-    const bool negative = bits.negative;
-    bits.negative = false;
+    const ExtendedBits fields = BitsOf(value);
+    if (const char* word = SpecialWord(fields)) return PutWord(word, width, out);
+    const bool negative = fields.negative;
     if (decimals > MaxDecimals) decimals = MaxDecimals;
-    if (decimals >= 0 && PutFixedFormWithIntegers(bits, negative, width, decimals, out)) return;
+    if (decimals >= 0 &&
+        PutFixedFormWithIntegers(fields.biasedExponent, fields.significand, negative, width, decimals, out))
+        return;
+    const ExtendedBits bits{false, fields.biasedExponent, fields.significand};
     const Extended v = negative ? ExtendedFromBits(bits) : value;
 
     if (decimals < 0) {
@@ -162,7 +171,7 @@ void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealT
         return PutExponentForm(scaled.scaled, scaled.exponent, negative, width, out);
     }
     ScaledReal scaled{v, 0};
-    if (IsTenOrMore(bits)) {
+    if (IsTenOrMore(bits.biasedExponent, bits.significand)) {
         scaled = FindDecimalExponent(v, bits);
         if (scaled.exponent > LargestFixedExponent)
             return PutExponentForm(scaled.scaled, scaled.exponent, negative, width, out);

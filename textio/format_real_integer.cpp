@@ -16,6 +16,16 @@ constexpr std::uint16_t SixtyFourBitsToNearest = 0x0300;
 // 10^17 = 0x16345785D8A0000, 57 bits, shifted up to a full significand.
 constexpr Magnitude TenToThe17{100000000000000000ULL << 7, 56};
 
+// Whether what lies below the kept bits, moved up to the top of a 64-bit
+// word, calls for one more unit: over one half, or exactly one half with an
+// odd last bit (ties to even). The digits of random values round up about
+// as often as not, so every decision here is arithmetic, not a branch that
+// the processor would guess wrong half the time.
+std::uint64_t RoundingIncrement(std::uint64_t kept, std::uint64_t below) {
+    constexpr std::uint64_t Half = std::uint64_t{1} << 63;
+    return static_cast<std::uint64_t>(below > Half) | (static_cast<std::uint64_t>(below == Half) & (kept & 1));
+}
+
 Magnitude MagnitudeOf(const ExtendedBits& bits) {
     return {bits.significand, std::int64_t{bits.biasedExponent} - ExtendedExponentBias};
 }
@@ -30,11 +40,12 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr std::uint64_t IntegerBit = 0x8000000000000000U;
 
-// Adds one unit in the last place when asked; a carry out of the 64 bits
+// Adds the increment (0 or 1) in the last place; a carry out of the 64 bits
 // leaves 1.0 x 2^(exponent + 1).
-Magnitude Rounded(std::uint64_t kept, std::int64_t exponent, bool up) {
-    if (up && ++kept == 0) return {IntegerBit, exponent + 1};
-    return {kept, exponent};
+Magnitude Rounded(std::uint64_t kept, std::int64_t exponent, std::uint64_t increment) {
+    const std::uint64_t sum = kept + increment;
+    if (sum < kept) return {IntegerBit, exponent + 1};
+    return {sum, exponent};
 }
 
 }  // namespace
@@ -45,29 +56,33 @@ bool IntegerStepsMatchTheUnit() {
 }
 
 Magnitude MultiplyMagnitudes(Magnitude a, Magnitude b) {
-    const Wide product = Wide{a.significand} * b.significand;  // from 2^126 up to 2^128
-    const int dropped = (product >> 127) != 0 ? 64 : 63;
-    const auto kept = static_cast<std::uint64_t>(product >> dropped);
-    const Wide rest = product & ((Wide{1} << dropped) - 1);
-    const Wide half = Wide{1} << (dropped - 1);
-    const bool up = rest > half || (rest == half && (kept & 1) != 0);
-    return Rounded(kept, a.exponent + b.exponent + dropped - 63, up);
+    Wide product = Wide{a.significand} * b.significand;  // from 2^126 up to 2^128
+    // A product below 2^127 moves up one bit, so that the kept bits are
+    // always the upper 64 and what lies below them the lower 64.
+    const auto moved = static_cast<unsigned>(product >> 127) ^ 1U;
+    product <<= moved;
+    const auto kept = static_cast<std::uint64_t>(product >> 64);
+    const auto below = static_cast<std::uint64_t>(product);
+    return Rounded(kept, a.exponent + b.exponent + 1 - moved, RoundingIncrement(kept, below));
 }
 
 // A quotient of two 64-bit significands never lies exactly halfway between
 // two 64-bit results: a / b = (2q + 1) / 2^65 (times a power of two) would
 // need b to hold the factor 2^65. So there is no tie to break.
 Magnitude DivideMagnitudes(Magnitude a, Magnitude b) {
-    const Wide dividend = Wide{a.significand} << 64;
-    const Wide quotient = dividend / b.significand;  // above 2^63, below 2^65
-    if ((quotient >> 64) != 0) {
-        // 65 bits: the lowest says whether what lies below is over one half.
-        return Rounded(static_cast<std::uint64_t>(quotient >> 1), a.exponent - b.exponent, (quotient & 1) != 0);
-    }
-    // 64 bits: remainder / divisor lies below, compared with one half.
-    const auto remainder = static_cast<std::uint64_t>(dividend - quotient * b.significand);
-    return Rounded(static_cast<std::uint64_t>(quotient), a.exponent - b.exponent - 1,
-                   remainder > b.significand - remainder);
+    // Taking b out of a first (when a's significand is the larger) leaves a
+    // division whose quotient fits 64 bits, the same kind every time.
+    const std::uint64_t whole = a.significand >= b.significand ? 1 : 0;
+    const std::uint64_t high = a.significand - (whole != 0 ? b.significand : 0);
+    const Wide dividend = Wide{high} << 64;
+    const auto fraction = static_cast<std::uint64_t>(dividend / b.significand);
+    const auto remainder = static_cast<std::uint64_t>(dividend - Wide{fraction} * b.significand);
+    // 65 quotient bits (whole = 1): the lowest says whether what lies below
+    // is over one half. 64 bits: the remainder, compared with b / 2, says it.
+    const std::uint64_t kept = whole != 0 ? (IntegerBit | fraction >> 1) : fraction;
+    const std::uint64_t increment =
+        whole != 0 ? (fraction & 1) : static_cast<std::uint64_t>(remainder > b.significand - remainder);
+    return Rounded(kept, a.exponent - b.exponent - 1 + static_cast<std::int64_t>(whole), increment);
 }
 
 #else
@@ -81,12 +96,11 @@ Magnitude DivideMagnitudes(Magnitude a, Magnitude) { return a; }
 
 std::uint64_t RoundMagnitudeToInteger(Magnitude v) {
     if (v.exponent >= 63) return v.significand << (v.exponent - 63);
-    if (v.exponent < -1) return 0;  // below one half
-    const auto shift = static_cast<int>(63 - v.exponent);  // 1 to 64 fraction bits
-    const std::uint64_t whole = shift == 64 ? 0 : v.significand >> shift;
-    const std::uint64_t fraction = shift == 64 ? v.significand : v.significand & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    return whole + (fraction > half || (fraction == half && (whole & 1) != 0) ? 1 : 0);
+    if (v.exponent < -1) return 0;                                         // below one half
+    if (v.exponent == -1) return RoundingIncrement(0, v.significand);     // from one half up to 1
+    const auto fractionBits = static_cast<unsigned>(63 - v.exponent);     // 1 to 63
+    const std::uint64_t whole = v.significand >> fractionBits;
+    return whole + RoundingIncrement(whole, v.significand << (64 - fractionBits));
 }
 
 bool FindDecimalExponentWithIntegers(Magnitude v, ScaledMagnitude& out) {
