@@ -37,6 +37,17 @@ public:
         std::memcpy(out_.text + length_, from, static_cast<std::size_t>(count));
         length_ += static_cast<std::uint32_t>(count);
     }
+    // Digits from d.digit[from] on. A short run, the usual case, goes as one
+    // copy of a fixed 16 bytes where both areas have room for it: the bytes
+    // past the run are overwritten next or lie beyond the length.
+    void PutDigits(const DigitString& d, std::int32_t from, std::int32_t count) {
+        constexpr std::int32_t Chunk = 16;
+        const bool roomy = count <= Chunk && from + Chunk <= DigitAreaSize &&
+                           length_ + Chunk <= static_cast<std::uint32_t>(MaxRealTextLength);
+        if (!roomy) return Put(d.digit + from, count);
+        std::memcpy(out_.text + length_, d.digit + from, Chunk);
+        length_ += static_cast<std::uint32_t>(count);
+    }
     void Spaces(std::int32_t count) {
         for (std::int32_t i = 0; i < count; ++i) Put(' ');
     }
@@ -77,7 +88,8 @@ void PutExponentForm(Extended v, std::int32_t k, bool negative, std::int32_t wid
 }
 
 // The digits of a magnitude scaled by 10^-k, already rounded at decimal `decimals`.
-void PutFixedDigits(const DigitString& d, std::int32_t k, bool negative, std::int32_t width, std::int32_t decimals,
+// Inline: for the usual short texts the call would cost a tenth of the conversion.
+inline void PutFixedDigits(const DigitString& d, std::int32_t k, bool negative, std::int32_t width, std::int32_t decimals,
                     RealText& out) {
     std::int32_t intDigits = k + 1;
     std::int32_t start = 1;
@@ -89,10 +101,10 @@ void PutFixedDigits(const DigitString& d, std::int32_t k, bool negative, std::in
     TextBuilder text(out);
     text.Spaces(width - needed);
     text.PutWhen(negative, '-');
-    text.Put(d.digit + start, intDigits);
+    text.PutDigits(d, start, intDigits);
     if (decimals > 0) {
         text.Put('.');
-        text.Put(d.digit + start + intDigits, decimals);
+        text.PutDigits(d, start + intDigits, decimals);
     }
 }
 

@@ -2,6 +2,7 @@
 // to an integer (both in extended), then half-up rounding of that digit
 // string at digit n. Only D[n+1] is looked at, so a value a hair below a
 // halfway point that the integer rounding lifts onto it rounds up.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -57,30 +58,49 @@ std::uint64_t DropDigits(std::uint64_t t, std::int32_t j) {
     }
 }
 
-// The last `count` digits of value, leading zeros included, into to[0] to
-// to[count - 1]; two at a time, the lower eight in 32-bit arithmetic.
+// Two digits, "00" to "99", as the two bytes of a 16-bit word.
+std::uint64_t DigitPair(std::uint32_t value) {
+    std::uint16_t pair = 0;
+    std::memcpy(&pair, DigitPairs + 2 * value, 2);
+    return pair;
+}
+
+// The eight digits of v < 10^8 as a 64-bit word whose bytes, in memory
+// order, are the digits: four pairs from independent divisions by constants,
+// put together in a register and stored at once. Inline, as are its callers
+// here: the conversion is short enough for calls to count.
+inline std::uint64_t EightDigits(std::uint32_t v) {
+    const std::uint32_t high = v / 10000;
+    const std::uint32_t low = v % 10000;
+    const std::uint64_t p0 = DigitPair(high / 100), p1 = DigitPair(high % 100);
+    const std::uint64_t p2 = DigitPair(low / 100), p3 = DigitPair(low % 100);
+    if constexpr (std::endian::native == std::endian::little) return p0 | p1 << 16 | p2 << 32 | p3 << 48;
+    return p0 << 48 | p1 << 32 | p2 << 16 | p3;
+}
+
+// The `count` (1 to 8) digits of v < 10^count into to[0] onwards. Eight bytes
+// are written: after the digits come zero bytes, up to to[7].
+inline void SpellShortDigits(std::uint32_t v, std::int32_t count, char* to) {
+    // The leading zeros of the eight are shifted out.
+    const auto zeros = static_cast<unsigned>(8 * (8 - count));
+    std::uint64_t digits = EightDigits(v);
+    if constexpr (std::endian::native == std::endian::little) {
+        digits >>= zeros;
+    } else {
+        digits <<= zeros;
+    }
+    std::memcpy(to, &digits, 8);
+}
+
+// The last `count` (1 to 18) digits of value, leading zeros included, into
+// to[0] to to[count - 1], in blocks of eight from the right. The leftmost
+// block, which may be shorter and writes past its end, goes first.
 void SpellLastDigits(std::uint64_t value, std::int32_t count, char* to) {
-    if (count > 8) {
-        auto low = static_cast<std::uint32_t>(value % 100000000U);
-        value /= 100000000U;
-        for (std::int32_t i = count - 2; i >= count - 8; i -= 2) {
-            std::memcpy(to + i, DigitPairs + 2 * (low % 100), 2);
-            low /= 100;
-        }
-        count -= 8;
-    }
-    // At most ten digits are left, mostly fewer than ten: 32 bits are quicker.
-    if (value > UINT32_MAX) {
-        std::memcpy(to + count - 2, DigitPairs + 2 * (value % 100), 2);
-        value /= 100;
-        count -= 2;
-    }
-    auto rest = static_cast<std::uint32_t>(value);
-    for (; count >= 2; count -= 2) {
-        std::memcpy(to + count - 2, DigitPairs + 2 * (rest % 100), 2);
-        rest /= 100;
-    }
-    if (count == 1) to[0] = static_cast<char>('0' + rest % 10);
+    constexpr std::uint64_t TenToThe8 = 100000000U;
+    if (count <= 8) return SpellShortDigits(static_cast<std::uint32_t>(value), count, to);
+    SpellLastDigits(value / TenToThe8, count - 8, to);
+    const std::uint64_t low = EightDigits(static_cast<std::uint32_t>(value % TenToThe8));
+    std::memcpy(to + count - 8, &low, 8);
 }
 
 // The 18 digits of t < 10^18 into D[1] to D[18].
