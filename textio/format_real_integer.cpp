@@ -8,11 +8,6 @@
 namespace textio {
 namespace {
 
-// Control word fields: the precision-exception mask, and precision and rounding.
-constexpr std::uint16_t PrecisionMask = 0x0020;
-constexpr std::uint16_t PrecisionAndRounding = 0x0F00;
-constexpr std::uint16_t SixtyFourBitsToNearest = 0x0300;
-
 // 10^17 = 0x16345785D8A0000, 57 bits, shifted up to a full significand.
 constexpr Magnitude TenToThe17{100000000000000000ULL << 7, 56};
 
@@ -37,6 +32,11 @@ Magnitude MagnitudeOf(const ExtendedBits& bits) {
 namespace {
 
 __extension__ typedef unsigned __int128 Wide;
+
+// Control word fields: the precision-exception mask, and precision and rounding.
+constexpr std::uint16_t PrecisionMask = 0x0020;
+constexpr std::uint16_t PrecisionAndRounding = 0x0F00;
+constexpr std::uint16_t SixtyFourBitsToNearest = 0x0300;
 
 constexpr std::uint64_t IntegerBit = 0x8000000000000000U;
 
