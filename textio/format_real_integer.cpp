@@ -56,14 +56,15 @@ bool IntegerStepsMatchTheUnit() {
 }
 
 Magnitude MultiplyMagnitudes(Magnitude a, Magnitude b) {
-    Wide product = Wide{a.significand} * b.significand;  // from 2^126 up to 2^128
-    // A product below 2^127 moves up one bit, so that the kept bits are
-    // always the upper 64 and what lies below them the lower 64.
-    const auto moved = static_cast<unsigned>(product >> 127) ^ 1U;
-    product <<= moved;
-    const auto kept = static_cast<std::uint64_t>(product >> 64);
-    const auto below = static_cast<std::uint64_t>(product);
-    return Rounded(kept, a.exponent + b.exponent + 1 - moved, RoundingIncrement(kept, below));
+    const Wide product = Wide{a.significand} * b.significand;  // from 2^126 up to 2^128
+    const auto high = static_cast<std::uint64_t>(product >> 64);
+    const auto low = static_cast<std::uint64_t>(product);
+    // A product below 2^127 is read one bit further down, so that the kept
+    // bits are its top 64 either way; both readings are formed, one chosen.
+    const bool full = (high >> 63) != 0;
+    const std::uint64_t kept = full ? high : (high << 1 | low >> 63);
+    const std::uint64_t below = full ? low : low << 1;
+    return Rounded(kept, a.exponent + b.exponent + (full ? 1 : 0), RoundingIncrement(kept, below));
 }
 
 // A quotient of two 64-bit significands never lies exactly halfway between

@@ -23,14 +23,14 @@ constexpr char DigitPairs[] =
 
 constexpr std::uint64_t PowerOfTen(std::int32_t j) { return j == 0 ? 1 : 10 * PowerOfTen(j - 1); }
 
-// t / 10^J rounded half up at the first dropped digit. A constant divisor
-// becomes a multiplication; a hardware division would cost as much as all
-// the rest of the spelling.
+// t / 10^J rounded half up at the first dropped digit: (t + 10^J / 2) / 10^J,
+// which stays below 2^64 for t below 1.6 x 10^18. A constant divisor becomes
+// a multiplication; a hardware division would cost as much as all the rest
+// of the spelling.
 template <std::int32_t J>
 std::uint64_t KeepLeadingDigits(std::uint64_t t) {
     constexpr std::uint64_t unit = PowerOfTen(J);
-    const std::uint64_t kept = t / unit;
-    return kept + (t - kept * unit >= unit / 2 ? 1 : 0);
+    return (t + unit / 2) / unit;
 }
 
 // t with its last j digits dropped, for j = 1 to 18: one case per divisor,
