@@ -49,7 +49,8 @@ def google_benchmarks(build_dir, min_time, repetitions):
             # value formatted), else per iteration.
             items = entry.get("items_per_second")
             figures[entry["run_name"]] = 1e9 / items if items else entry["cpu_time"] * scale
-    return figures
+    # Interleaving shuffles the order of the report; the table keeps one.
+    return dict(sorted(figures.items()))
 
 
 def format_ns(ns):
