@@ -78,7 +78,7 @@ DoubleOutcome ToDoubleUnder(Extended value, std::uint16_t controlWord) {
     }
     // The 64-bit significand rounds to 53 bits; its lower 64 bits are zero.
     const Rounded rounded = RoundToFormat({x.negative, x.exponent, {x.significand, 0}}, DoubleFormat);
-    const std::uint8_t flags = StatusFlags(rounded.conditions, controlWord);
+    const std::uint8_t flags = StoreStatusFlags(rounded.conditions, controlWord);
     if ((rounded.conditions & ConditionOverflow) != 0) return {DoubleFromBits(x.negative, DoubleSpecialExponent, 0), flags};
     const bool normal = (rounded.significand >> DoubleFractionBits) != 0;
     const auto biased = normal ? static_cast<std::uint64_t>(rounded.exponent + DoubleBias) : 0U;

@@ -49,11 +49,16 @@ inline constexpr std::uint8_t ConditionZeroDivide = FlagZeroDivide;
 inline constexpr std::uint8_t ConditionOverflow = FlagOverflow;
 inline constexpr std::uint8_t ConditionTiny = FlagUnderflow;
 inline constexpr std::uint8_t ConditionInexact = FlagInexact;
+// A tiny result that rounding to the full precision, before denormalizing,
+// already made inexact: what an unmasked underflow reports as inexact.
+inline constexpr std::uint8_t ConditionInexactBeforeDenormalizing = 0x40;
 
 inline std::uint8_t DenormalCondition(const Operand& x) { return x.denormal ? ConditionDenormal : 0; }
 
 // The flags the unit raises for `conditions` under `controlWord`.
 std::uint8_t StatusFlags(std::uint8_t conditions, std::uint16_t controlWord);
+// The same for a store to a narrower format in memory.
+std::uint8_t StoreStatusFlags(std::uint8_t conditions, std::uint16_t controlWord);
 
 // The result of an operation with a NaN or unsupported operand.
 Outcome NaNOperandOutcome(const Operand& a, const Operand& b, std::uint16_t controlWord);

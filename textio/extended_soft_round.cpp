@@ -19,33 +19,37 @@ namespace textio::soft {
 namespace {
 
 struct Kept {
-    std::uint64_t bits;  // may reach 2^(128 - drop) when rounding carries out
+    std::uint64_t bits;  // the kept bits, 2^width when rounding carried out of them (width < 64)
     bool inexact;
+    bool carried;        // rounding carried out of the top of the kept bits
 };
 
-// Drops the low `drop` bits (64 or more) of `significand`, rounding to nearest even.
+// Drops the low `drop` bits (64 or more) of `significand`, whose bit 127 is
+// set, rounding to nearest even; 128 - drop bits are kept.
 Kept RoundAt(Uint128 significand, std::int64_t drop) {
-    if (drop > 128) return {0, true};  // everything lies below half of the last place
+    if (drop > 128) return {0, true, false};  // everything lies below half of the last place
     // Keep two extra bits: bit 1 is the round bit, bit 0 the sticky summary.
     const Uint128 shifted = ShiftRightSticky(significand, static_cast<std::uint32_t>(drop - 2));
     std::uint64_t bits = (shifted.high << 62) | (shifted.low >> 2);
     const bool roundBit = (shifted.low & 2U) != 0;
     const bool sticky = (shifted.low & 1U) != 0;
-    if (roundBit && (sticky || (bits & 1U) != 0)) ++bits;
-    return {bits, roundBit || sticky};
+    const bool roundUp = roundBit && (sticky || (bits & 1U) != 0);
+    // Only a kept field of all ones carries out: to 0 for a 64-bit field, to 2^width otherwise.
+    const bool carried = roundUp && (drop == 64 ? bits == ~std::uint64_t{0} : bits + 1 == std::uint64_t{1} << (128 - drop));
+    if (roundUp) ++bits;
+    return {bits, roundBit || sticky, carried};
 }
 
 }  // namespace
 
 Rounded RoundToFormat(const Unrounded& value, const Format& format) {
     const std::int64_t normalDrop = 128 - std::int64_t{format.precision};
-    const std::uint64_t carried = std::uint64_t{1} << format.precision;  // 2^precision: a carry out of the top
     const Kept unbounded = RoundAt(value.significand, normalDrop);
     if (value.exponent >= format.minExponent) {
         std::int32_t exponent = value.exponent;
         std::uint64_t bits = unbounded.bits;
-        if (bits == carried) {
-            bits >>= 1;
+        if (unbounded.carried) {  // 2^precision: the next binade's first value
+            bits = std::uint64_t{1} << (format.precision - 1);
             ++exponent;
         }
         const std::uint8_t inexact = unbounded.inexact ? ConditionInexact : 0;
@@ -55,10 +59,11 @@ Rounded RoundToFormat(const Unrounded& value, const Format& format) {
     // Below the normal range: tiny unless rounding lifts it to the smallest
     // normal. The result keeps the exponent of the smallest normal and loses
     // as many more bits as the exponent lies below it.
-    const bool tiny = !(value.exponent == format.minExponent - 1 && unbounded.bits == carried);
+    const bool tiny = !(value.exponent == format.minExponent - 1 && unbounded.carried);
     const Kept denormal = RoundAt(value.significand, normalDrop + (format.minExponent - value.exponent));
-    const std::uint8_t conditions = static_cast<std::uint8_t>((tiny ? ConditionTiny : 0) |
-                                                              (denormal.inexact ? ConditionInexact : 0));
+    const std::uint8_t conditions =
+        static_cast<std::uint8_t>((tiny ? ConditionTiny : 0) | (denormal.inexact ? ConditionInexact : 0) |
+                                  (unbounded.inexact ? ConditionInexactBeforeDenormalizing : 0));
     // A carry here gives 2^(precision - 1): the smallest normal, already in place.
     return {format.minExponent, denormal.bits, conditions};
 }
