@@ -10,6 +10,7 @@
 #include <random>
 
 #include "textio/extended.h"
+#include "textio/uint128.h"
 
 namespace textio::test {
 
@@ -127,12 +128,23 @@ struct OperandPair {
     Extended b;
 };
 
-// Products that land near the edges of the range once in three.
+// Products that land near the edges of the range once in three. Once in
+// six b is a's reciprocal give or take a unit, so that the product lies
+// within an ulp or so of a power of two: from below, rounding may carry it
+// onto the power, which decides tininess at the smallest normal and
+// overflow at the top.
 inline OperandPair MultiplyOperands(Draw& draw) {
     const Extended a = draw.Operand();
     Extended b = draw.Operand();
-    if (draw.OneIn(3) && IsFiniteNormal(a) && IsFiniteNormal(b))
+    if (draw.OneIn(6) && IsFiniteNormal(a) && IsFiniteNormal(b) && a.significand != IntegerBit) {
+        // floor(2^127 / a) lies in (2^63, 2^64) for a in (2^63, 2^64).
+        const std::uint64_t reciprocal = portable_wide::Divide({IntegerBit, 0}, a.significand).quotient;
+        b.significand = (reciprocal + static_cast<std::uint64_t>(draw.Between(-1, 1))) | IntegerBit;
+        const std::int64_t powers[] = {-16382, -16382, 16384, draw.EdgeTarget()};  // the product is near 2^power
+        b = draw.WithExponent(b, powers[draw.Below(4)] - 1 - (std::int64_t{ExponentField(a)} - Bias) + Bias);
+    } else if (draw.OneIn(3) && IsFiniteNormal(a) && IsFiniteNormal(b)) {
         b = draw.WithExponent(b, draw.EdgeTarget() - (std::int64_t{ExponentField(a)} - Bias) + Bias);
+    }
     return {a, b};
 }
 
