@@ -1,5 +1,5 @@
 # Entry points: `make run`, `make test`, `make deps` (as root), `make bench`.
-.PHONY: run test deps build
+.PHONY: run test deps build bench
 
 build:
 	@cmake --preset native >/dev/null
@@ -14,3 +14,10 @@ test:
 
 deps:
 	@bash cmake/install-deps.sh
+
+# Builds the native target and runs every benchmark binary it built.
+bench: build
+	@found=0; for b in build/native/bench/*_bench; do \
+	  [ -x "$$b" ] || continue; found=1; "$$b" || exit 1; \
+	done; \
+	[ $$found = 1 ] || { echo "no benchmark was built: Google Benchmark is missing (make deps)"; exit 1; }

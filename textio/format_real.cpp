@@ -96,6 +96,9 @@ const char* SpecialWord(const ExtendedBits& bits) {
 }  // namespace
 
 void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealText& out) {
+    // A width of 0 or less asks for no spaces, in every form; taking it as 0
+    // keeps every "width minus length" below in range.
+    if (width < 0) width = 0;
     if (width > MaxRealTextLength) width = MaxRealTextLength;
     ExtendedBits bits = BitsOf(value);
     if (const char* word = SpecialWord(bits)) return PutWord(word, width, out);

@@ -10,6 +10,11 @@ std::uint32_t OpenPrepared(TextStream& stream, std::uint16_t mode) {
     if (stream.mode != ModeClosed) CloseStream(stream);  // its outcome does not stop the open
     stream.mode = mode;
     if (stream.name[0] == '\0' && stream.openFunction == nullptr) stream.openFunction = DefaultOpen;
+    if (stream.openFunction == nullptr) {
+        // A named record must bring its own open driver; without one there is nothing to call.
+        stream.mode = ModeClosed;
+        return CodeNotPrepared;
+    }
     return stream.openFunction(stream);
 }
 

@@ -4,7 +4,9 @@
 namespace textio {
 
 TextStream& WriteString(TextStream& stream, const char* text, std::int32_t length, std::int32_t width) {
-    WriteSpaces(stream, width - length);
+    // Compared first, so that a very negative width cannot wrap "width minus
+    // length" round to a huge count of spaces.
+    if (width > length) WriteSpaces(stream, width - length);
     // The text is written even when the spaces stopped early.
     return WriteChars(stream, reinterpret_cast<const std::uint8_t*>(text), length);
 }

@@ -36,11 +36,16 @@ std::uintptr_t InstructionPointer(const ucontext_t& context) {
 }
 
 // An x87 exception is reported at the next floating-point instruction; the
-// unit itself remembers the instruction that raised it.
+// unit itself remembers the instruction that raised it. Its status word
+// shows whether the fault is the x87 unit's at all (exception summary set):
+// a fault of the vector unit is reported at the faulting instruction, and
+// the remembered x87 instruction is then an older one.
 std::uintptr_t FloatingPointInstruction(const ucontext_t& context) {
 #if defined(__x86_64__)
-    if (context.uc_mcontext.fpregs != nullptr && context.uc_mcontext.fpregs->rip != 0)
-        return static_cast<std::uintptr_t>(context.uc_mcontext.fpregs->rip);
+    constexpr unsigned X87ExceptionSummary = 0x0080;
+    const auto* state = context.uc_mcontext.fpregs;
+    if (state != nullptr && (state->swd & X87ExceptionSummary) != 0 && state->rip != 0)
+        return static_cast<std::uintptr_t>(state->rip);
 #endif
     return InstructionPointer(context);
 }
@@ -131,6 +136,9 @@ void RecordStackExtent() {
 void InstallFaultHandler(FaultHandler handler) {
     installedHandler = handler;
     RecordStackExtent();
+    // The first code location asks the loader where the program lies, under
+    // a lock that a fault handler must never wait for; ask it now.
+    static_cast<void>(CodeLocation(&installedHandler));
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;

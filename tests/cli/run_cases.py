@@ -12,7 +12,9 @@ A case file is a JSON list of cases:
   line_ends   "both" (default): run as given and again with every LF of the
               input turned into CR LF, expecting the same output;
               "as_given": run only as given
-  stdin_from  "pipe" (default), "file", "closed"
+  stdin_from  "pipe" (default), "file", "closed", "open_pipe" (a pipe that
+              holds the input and whose writer stays open, read without
+              waiting: a read past the input fails with EAGAIN)
   stdout_to   "pipe" (default), "file", "closed", "full" (/dev/full),
               "broken_pipe" (a pipe whose reader has gone)
 Any of stdout and exit may instead be an object keyed by platform
@@ -54,6 +56,12 @@ def run_program(command, stdin_bytes, stdin_from, stdout_to, workdir):
         closers.append(stdin_arg)
     elif stdin_from == "closed":
         stdin_arg = None
+    elif stdin_from == "open_pipe":
+        reader, writer = os.pipe()
+        os.write(writer, stdin_bytes)
+        os.set_blocking(reader, False)
+        stdin_arg = reader
+        closers += [os.fdopen(reader, "rb"), os.fdopen(writer, "wb")]
     if stdout_to == "file":
         stdout_arg = open(out_path, "wb")
         closers.append(stdout_arg)

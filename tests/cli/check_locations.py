@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""Makes the program fail at each check of its main flow that a run can reach
+deterministically, and resolves the reported location with addr2line.
+
+A check reports the location just after its call: location - 1 must lie on
+the line of that CheckIo() call in app/main_flow.cpp, and the location itself
+in the same file. Runs that fail at the same check report the same location;
+different checks report different ones.
+
+When standard output is closed or has no reader, the message is lost on its
+way out. On x86-64 Linux the script then follows the program's system calls
+(ptrace) and reads the bytes of every write it attempts on descriptor 1;
+where that is not possible those runs are skipped.
+
+The check after the crossing point is not covered: its write fails only
+when a character device accepts the Yes statement and then refuses the next
+write, which no device does on demand.
+"""
+import argparse
+import ctypes
+import os
+import platform
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_cases import run_program  # noqa: E402
+
+LINE_ONE_MALFORMED = b"0 0 x 2\n0 2 2 0\n\n"
+
+# (what, stdin, stdin_from, stdout_to, exit code, where: a CheckIo of the
+# main flow counted from 0, or "finalisation" for output that could not be
+# written out when the units were finalised)
+RUNS = [
+    ("malformed value on line one", LINE_ONE_MALFORMED, "pipe", "file", 106, 0),
+    ("closed standard input", b"", "closed", "file", 9, 0),
+    ("malformed value on line two", b"0 0 2 2\n0 x 2 0\n\n", "pipe", "file", 106, 1),
+    ("closed standard output, No", b"0 0 1 0\n0 1 1 1\n\n", "pipe", "closed", 105, 2),
+    ("closed standard output, Yes without a point", b"0 0 4 0\n2 0 6 0\n\n", "pipe", "closed", 105, 3),
+    ("closed standard output, Yes with a point", b"0 0 2 2\n0 2 2 0\n\n", "pipe", "closed", 105, 3),
+    ("input that ends without its last line", b"0 0 1 0\n0 1 1 1\n", "open_pipe", "file", 11, 5),
+    ("closed standard output, malformed value on line one", LINE_ONE_MALFORMED, "pipe", "closed", 106, 0),
+    ("a pipe without a reader: the verdict is lost at the end", b"0 0 2 2\n0 2 2 0\n\n", "pipe", "broken_pipe",
+     32, "finalisation"),
+]
+
+MESSAGE = re.compile(rb"Runtime error +(\d+) at ([0-9A-F]{8})\x00\r\n")
+
+
+class Tracer:
+    """Runs a program under ptrace and collects the bytes of each write(1, ...)
+    it attempts, whether or not the write succeeds. x86-64 Linux only."""
+
+    TRACEME, PEEKDATA, GETREGS, SYSCALL, SETOPTIONS = 0, 2, 12, 24, 0x4200
+    TRACESYSGOOD, EXITKILL = 0x1, 0x100000
+    WRITE = 1
+    REGISTERS = ("r15 r14 r13 r12 rbp rbx r11 r10 r9 r8 rax rcx rdx rsi rdi orig_rax rip cs eflags rsp ss "
+                 "fs_base gs_base ds es fs gs").split()
+
+    class Registers(ctypes.Structure):
+        pass
+
+    def __init__(self):
+        self.Registers._fields_ = [(name, ctypes.c_ulonglong) for name in self.REGISTERS]
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.libc.ptrace.restype = ctypes.c_long
+        self.libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+
+    @staticmethod
+    def available():
+        return sys.platform.startswith("linux") and platform.machine() == "x86_64"
+
+    def ptrace(self, request, pid, address=None, data=None):
+        return self.libc.ptrace(request, pid, address, data)
+
+    def peek(self, pid, address, count):
+        data = b""
+        for offset in range(0, count, 8):
+            word = self.ptrace(self.PEEKDATA, pid, ctypes.c_void_p(address + offset))
+            data += struct.pack("<q", word)
+        return data[:count]
+
+    def run(self, command, stdin_bytes, stdin_from, stdout_to, workdir):
+        """Returns (bytes attempted on descriptor 1, exit code), or None when
+        the system does not let this process follow its child."""
+        keep = []
+        if stdin_from == "closed":
+            stdin_fd = None
+        else:
+            stdin_fd, writer = os.pipe()
+            os.write(writer, stdin_bytes)
+            if stdin_from == "open_pipe":
+                os.set_blocking(stdin_fd, False)
+                keep.append(writer)
+            else:
+                os.close(writer)
+        if stdout_to == "closed":
+            stdout_fd = None
+        elif stdout_to == "broken_pipe":
+            reader, stdout_fd = os.pipe()
+            os.close(reader)
+        else:
+            stdout_fd = os.open(os.path.join(workdir, "stdout"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        child = os.fork()
+        if child == 0:
+            try:
+                for fd, target in ((stdin_fd, 0), (stdout_fd, 1)):
+                    if fd is None:
+                        os.close(target)
+                    else:
+                        os.dup2(fd, target)
+                os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
+                if self.ptrace(self.TRACEME, 0) != 0:
+                    os._exit(126)
+                os.execv(command[0], command)
+            finally:
+                os._exit(127)
+        for fd in [stdin_fd, stdout_fd]:
+            if fd is not None:
+                os.close(fd)
+        attempted = b""
+        try:
+            _, status = os.waitpid(child, 0)
+            if os.WIFEXITED(status):
+                return None  # never stopped at its start: not traced
+            self.ptrace(self.SETOPTIONS, child, None, ctypes.c_void_p(self.TRACESYSGOOD | self.EXITKILL))
+            entering, signal = True, 0
+            while True:
+                self.ptrace(self.SYSCALL, child, None, ctypes.c_void_p(signal))
+                _, status = os.waitpid(child, 0)
+                if os.WIFEXITED(status):
+                    return attempted, os.WEXITSTATUS(status)
+                if os.WIFSIGNALED(status):
+                    return attempted, -os.WTERMSIG(status)
+                stop = os.WSTOPSIG(status)
+                if stop != (0x80 | 5):
+                    signal = stop  # a signal of the program's own: deliver it
+                    continue
+                signal = 0
+                if entering:
+                    registers = self.Registers()
+                    self.ptrace(self.GETREGS, child, None, ctypes.byref(registers))
+                    if registers.orig_rax == self.WRITE and registers.rdi == 1:
+                        attempted += self.peek(child, registers.rsi, registers.rdx)
+                entering = not entering
+        finally:
+            for fd in keep:
+                os.close(fd)
+
+
+def check_lines(source):
+    with open(source, encoding="utf-8") as f:
+        return [n for n, text in enumerate(f, start=1) if re.match(r"\s*CheckIo\(\);", text)]
+
+
+def resolve(addr2line, program, address):
+    place = subprocess.run([addr2line, "-e", program, hex(address)], capture_output=True, text=True,
+                           check=True).stdout.strip()
+    path, _, line = place.rpartition(":")
+    line = line.split(" ")[0]
+    return os.path.realpath(path), int(line) if line.isdigit() else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--addr2line", required=True)
+    parser.add_argument("--source-dir", required=True)
+    args = parser.parse_args()
+    emulator = [c for c in args.emulator.split(";") if c]
+    command = emulator + [args.program]
+    main_flow = os.path.realpath(os.path.join(args.source_dir, "app", "main_flow.cpp"))
+    finalisation = os.path.realpath(os.path.join(args.source_dir, "runtime", "unit_table.cpp"))
+    lines = check_lines(main_flow)
+    if len(lines) != 6:
+        print(f"expected six CheckIo() calls in {main_flow}, found {len(lines)}")
+        return 1
+    tracer = Tracer() if Tracer.available() and not emulator else None
+
+    failures, skipped = [], []
+    location_of = {}
+    with tempfile.TemporaryDirectory() as workdir:
+        for what, stdin, stdin_from, stdout_to, exit_code, where in RUNS:
+            if stdout_to == "file":
+                out, code = run_program(command, stdin, stdin_from, stdout_to, workdir)
+            else:
+                traced = tracer.run(command, stdin, stdin_from, stdout_to, workdir) if tracer else None
+                if traced is None:
+                    skipped.append(what)
+                    continue
+                out, code = traced
+            if code != exit_code:
+                failures.append(f"{what}: exit code {code}, expected {exit_code}")
+            match = MESSAGE.search(out)
+            if not match:
+                failures.append(f"{what}: no message among {out!r}")
+                continue
+            number, location = int(match.group(1)), int(match.group(2), 16)
+            if number != exit_code:
+                failures.append(f"{what}: message with number {number}, expected {exit_code}")
+            if where == "finalisation":
+                path, line = resolve(args.addr2line, args.program, location - 1)
+                if path != finalisation:
+                    failures.append(f"{what}: {location - 1:#x} resolves to {path}:{line}, not {finalisation}")
+            else:
+                path, line = resolve(args.addr2line, args.program, location - 1)
+                if (path, line) != (main_flow, lines[where]):
+                    failures.append(f"{what}: {location - 1:#x} resolves to {path}:{line}, "
+                                    f"not to CheckIo() at {main_flow}:{lines[where]}")
+                if resolve(args.addr2line, args.program, location)[0] != main_flow:
+                    failures.append(f"{what}: {location:#x} lies outside {main_flow}")
+            earlier = location_of.setdefault(where, location)
+            if earlier != location:
+                failures.append(f"{what}: location {location:08X}, an earlier run of the same check gave {earlier:08X}")
+            print(f"{what}: {number} at {location:08X} ({os.path.basename(path)}:{line})")
+
+    if len(set(location_of.values())) != len(location_of):
+        failures.append(f"different checks share a location: {location_of}")
+    for what in skipped:
+        print(f"SKIP {what}: the lost message cannot be read here")
+    for failure in failures:
+        print(f"FAIL {failure}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""When the program's output reaches the user, and when it waits for input.
+
+The program runs with its standard input and output on a pseudo-terminal
+(a character device, so that each output statement is written when it ends)
+or on a pipe or file (where output waits until the end of the run). Input is
+typed a piece at a time; after each piece the test waits until the program
+has taken everything typed and is blocked reading standard input again, then
+looks at what has been written so far.
+
+"Blocked reading standard input" is read from /proc/<pid>/syscall: the read
+system call on descriptor 0, with no byte left unread on the terminal or
+pipe, seen on a few samples in a row. Where that file cannot be read the test
+falls back to a short quiet period.
+
+  console_test.py --program build/native/segments [--emulator "qemu-aarch64;-L;..."]
+"""
+import argparse
+import fcntl
+import os
+import platform
+import re
+import select
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import tty
+import unittest
+
+PROGRAM = []  # the command that runs the program, set from the arguments
+
+# How long something that must happen may take; the tests go on as soon as it has.
+DEADLINE = 20.0
+POLL_INTERVAL = 0.01
+STABLE_SAMPLES = 3  # consecutive samples that must agree that the program waits
+QUIET_PERIOD = 0.3  # only where /proc/<pid>/syscall is not available
+
+READ_SYSCALL = {"x86_64": 0, "amd64": 0, "i386": 3, "i686": 3, "aarch64": 63, "arm64": 63}.get(platform.machine())
+
+ERROR_106 = re.compile(rb"Runtime error 106 at [0-9A-F]{8}\x00\r\n\Z")
+
+
+def unread_bytes(fd):
+    """Bytes written to the terminal or pipe that nobody has read yet."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+
+def blocked_reading_stdin(pid):
+    """True or False; None when the kernel does not tell."""
+    if READ_SYSCALL is None:
+        return None
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            fields = f.read().split()
+    except OSError:
+        return None
+    if not fields or fields[0] == "running":
+        return False
+    return len(fields) > 1 and fields[0] == str(READ_SYSCALL) and int(fields[1], 16) == 0
+
+
+class Run:
+    """One run of the program; `stdin` and `stdout` are "pty", "pipe" or "file"."""
+
+    def __init__(self, stdin, stdout):
+        self.master = self.slave = None
+        self.output = b""
+        self.out_file = None
+        if "pty" in (stdin, stdout):
+            self.master, self.slave = os.openpty()
+            tty.setraw(self.slave)  # no echo, no translation: the bytes are exact
+        stdin_arg = self.slave if stdin == "pty" else subprocess.PIPE
+        if stdout == "pty":
+            stdout_arg = self.slave
+        elif stdout == "file":
+            self.out_file = tempfile.TemporaryFile()
+            stdout_arg = self.out_file
+        else:
+            stdout_arg = subprocess.PIPE
+        self.proc = subprocess.Popen(PROGRAM, stdin=stdin_arg, stdout=stdout_arg, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
+        self.input_fd = self.master if stdin == "pty" else self.proc.stdin.fileno()
+        self.unread_fd = self.slave if stdin == "pty" else self.input_fd
+        self.output_fd = self.master if stdout == "pty" else (self.proc.stdout.fileno() if stdout == "pipe" else None)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        for f in (self.proc.stdin, self.proc.stdout, self.out_file):
+            if f is not None:
+                f.close()
+        for fd in (self.master, self.slave):
+            if fd is not None:
+                os.close(fd)
+
+    def type(self, data):
+        os.write(self.input_fd, data)
+
+    def take_output(self, timeout=0.0):
+        """Adds what the output holds now (waiting up to `timeout` for a first byte)."""
+        if self.out_file is not None:
+            self.out_file.seek(0)
+            self.output = self.out_file.read()
+            return
+        while select.select([self.output_fd], [], [], timeout)[0]:
+            try:
+                chunk = os.read(self.output_fd, 4096)
+            except OSError:  # a terminal whose other side has gone
+                return
+            if not chunk:
+                return
+            self.output += chunk
+            timeout = 0.0
+
+    def wait_for_output(self, expected):
+        deadline = time.monotonic() + DEADLINE
+        while self.output != expected and time.monotonic() < deadline:
+            if len(self.output) >= len(expected):
+                break
+            self.take_output(POLL_INTERVAL)
+        return self.output
+
+    def wait_until_waiting_for_input(self):
+        """Fails unless the program comes to wait for more input without ending."""
+        deadline = time.monotonic() + DEADLINE
+        agreeing = 0
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                raise AssertionError(f"the program ended (exit {self.proc.returncode}) while it should wait for input")
+            blocked = blocked_reading_stdin(self.proc.pid)
+            if blocked is None:
+                time.sleep(QUIET_PERIOD)
+                if self.proc.poll() is not None:
+                    raise AssertionError(f"the program ended (exit {self.proc.returncode}) while it should wait")
+                return
+            agreeing = agreeing + 1 if blocked and unread_bytes(self.unread_fd) == 0 else 0
+            if agreeing >= STABLE_SAMPLES:
+                return
+            time.sleep(POLL_INTERVAL)
+        raise AssertionError("the program did not come to wait for input")
+
+    def wait_for_exit(self):
+        code = self.proc.wait(timeout=DEADLINE)
+        if self.slave is not None:
+            # With the last slave descriptor closed, the master reads what is
+            # left and then reports the end.
+            os.close(self.slave)
+            self.slave = None
+        if self.out_file is not None:
+            self.take_output()
+        elif self.output_fd is not None:
+            while True:
+                before = len(self.output)
+                self.take_output(DEADLINE)
+                if len(self.output) == before:
+                    break
+        return code
+
+
+class Console(unittest.TestCase):
+    """Standard input and output on a terminal."""
+
+    def setUp(self):
+        self.run_ = Run(stdin="pty", stdout="pty")
+        self.addCleanup(self.run_.close)
+
+    def test_each_statement_reaches_the_terminal_before_the_third_line(self):
+        run = self.run_
+        run.type(b"0 0 2 2\n")
+        run.wait_until_waiting_for_input()
+        run.type(b"0 2 2 0\n")
+        self.assertEqual(run.wait_for_output(b"Yes\r\n1.000,1.000"), b"Yes\r\n1.000,1.000")
+        run.wait_until_waiting_for_input()
+        run.type(b"\n")
+        self.assertEqual(run.wait_for_exit(), 0)
+        self.assertEqual(run.output, b"Yes\r\n1.000,1.000")
+
+    def test_no_reaches_the_terminal_before_the_third_line(self):
+        run = self.run_
+        run.type(b"0 0 1 0\r\n0 1 1 1\r\n")
+        self.assertEqual(run.wait_for_output(b"No\r\n"), b"No\r\n")
+        run.wait_until_waiting_for_input()
+        run.type(b"anything at all\r\n")
+        self.assertEqual(run.wait_for_exit(), 0)
+        self.assertEqual(run.output, b"No\r\n")
+
+    def test_a_malformed_first_token_waits_for_the_rest_of_its_statement(self):
+        run = self.run_
+        for piece in (b"abc\n", b"1 2\n", b"3"):
+            run.type(piece)
+            run.wait_until_waiting_for_input()
+        run.type(b"\n")
+        self.assertEqual(run.wait_for_exit(), 106)
+        self.assertRegex(run.output, ERROR_106)
+
+    def test_an_over_long_token_waits_for_the_end_of_its_run(self):
+        run = self.run_
+        run.type(b"1" * 40)
+        run.wait_until_waiting_for_input()  # the run may go on in the next piece
+        run.type(b"2" * 10 + b" 0 0\n")
+        run.wait_until_waiting_for_input()  # one value still missing
+        run.type(b"0\n")
+        self.assertEqual(run.wait_for_exit(), 106)
+        self.assertRegex(run.output, ERROR_106)
+
+
+class Redirected(unittest.TestCase):
+    """Standard output on a pipe or a file: written only at the end of the run."""
+
+    def check_output_waits_for_the_end(self, stdout):
+        run = Run(stdin="pipe", stdout=stdout)
+        self.addCleanup(run.close)
+        run.type(b"0 0 2 2\n0 2 2 0\n")
+        run.wait_until_waiting_for_input()
+        # Blocked in its read, the program has written whatever it was going to.
+        run.take_output()
+        self.assertEqual(run.output, b"")
+        run.type(b"\n")
+        self.assertEqual(run.wait_for_exit(), 0)
+        self.assertEqual(run.output, b"Yes\r\n1.000,1.000")
+
+    def test_pipe(self):
+        self.check_output_waits_for_the_end("pipe")
+
+    def test_file(self):
+        self.check_output_waits_for_the_end("file")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
+    args, rest = parser.parse_known_args()
+    PROGRAM[:] = [c for c in args.emulator.split(";") if c] + [args.program]
+    if READ_SYSCALL is None:
+        print(f"note: no read system call number known for {platform.machine()}; using quiet periods")
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,88 @@
+#include "tests/programs/scenario.h"
+
+#include <cstring>
+
+#include "platform/machine_config.h"
+#include "platform/platform.h"
+#include "runtime/run_error.h"
+#include "runtime/start_program.h"
+
+namespace scenario {
+namespace {
+
+std::uint32_t configuredMaskValue = 0;
+
+std::uint32_t JapaneseKeyboard(int which) { return which == 0 ? 7 : 0x0D00; }
+
+bool ReadConfiguredValue(const char*, const char* valueName, std::uint32_t* value) {
+    if (std::strcmp(valueName, runtime::FpuMaskValueName) != 0) return false;
+    *value = configuredMaskValue;
+    return true;
+}
+
+const platform::MachineQueries ConfiguredMachine{JapaneseKeyboard, ReadConfiguredValue};
+
+}  // namespace
+
+void Start(const runtime::UnitTable& table) {
+    runtime::ConsoleApplication = 1;
+    runtime::StartProgram(table);
+}
+
+void StartWithFpuMaskValue(std::uint32_t fpuMaskValue) {
+    configuredMaskValue = fpuMaskValue;
+    runtime::UseMachineQueries(ConfiguredMachine);
+    Start();
+}
+
+void Trace(const char* text) {
+    platform::WriteBytes(platform::StandardHandle(platform::StandardStream::Error),
+                         reinterpret_cast<const std::uint8_t*>(text), static_cast<std::uint32_t>(std::strlen(text)));
+}
+
+namespace {
+
+// Read through volatile objects, so that the compiler knows neither value.
+void* volatile nullTarget = nullptr;
+volatile std::uint32_t zeroDivisor = 0;
+// Deeper than any stack allows.
+volatile std::uint32_t deepestLevel = 0xFFFFFFFF;
+
+// A frame that stays in use after the call, so that the recursion can be
+// neither a loop nor a tail call; it ends only when the stack runs out.
+[[gnu::noinline]] std::uint32_t NextLevel(std::uint32_t depth) {
+    if (depth == deepestLevel) return 0;
+    volatile std::uint8_t frame[512];
+    frame[depth % sizeof frame] = static_cast<std::uint8_t>(depth);
+    const std::uint32_t below = NextLevel(depth + 1);
+    frame[0] = static_cast<std::uint8_t>(below);
+    return frame[depth % sizeof frame];
+}
+
+}  // namespace
+
+// The faulting instructions are written out for x86, where the language
+// itself would call them undefined; elsewhere the plain statement stands in.
+void WriteThroughNull() {
+    void* target = nullTarget;
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("movl $1, (%0)" : : "r"(target) : "memory");  // fault: null write
+#else
+    *static_cast<volatile int*>(target) = 1;  // fault: null write
+#endif
+}
+
+void DivideIntegerByZero() {
+    std::uint32_t divisor = zeroDivisor;
+#if defined(__x86_64__) || defined(__i386__)
+    std::uint32_t quotient = 1, remainder = 0;
+    __asm__ volatile("divl %2" : "+a"(quotient), "+d"(remainder) : "r"(divisor));  // fault: integer divide
+    zeroDivisor = quotient;
+#else
+    (void)divisor;  // this processor gives a result instead of a fault
+#endif
+}
+
+void RecurseWithoutEnd() { zeroDivisor = NextLevel(0); }
+
+}  // namespace scenario

@@ -1,0 +1,31 @@
+// What every test program shares: starting the runtime the way the program
+// does, a stand-in machine for the keyboard type and the configuration
+// value, and a trace on standard error that shows the order of events
+// without touching standard output.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/unit_table.h"
+
+namespace scenario {
+
+// Sets ConsoleApplication and starts the runtime with `table`, on the real
+// machine's answers.
+void Start(const runtime::UnitTable& table = runtime::ProgramUnitTable);
+
+// The same on a machine with keyboard type 7, subtype 0x0D00 and the
+// configuration value `fpuMaskValue`.
+void StartWithFpuMaskValue(std::uint32_t fpuMaskValue);
+
+// Writes `text` straight to the standard error handle.
+void Trace(const char* text);
+
+// Processor faults raised on purpose. Each faulting instruction stands on
+// the line that carries the comment "fault:" and the fault's name, which is
+// where its run-time error must be reported.
+void WriteThroughNull();
+void DivideIntegerByZero();
+void RecurseWithoutEnd();
+
+}  // namespace scenario
