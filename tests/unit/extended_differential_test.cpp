@@ -13,7 +13,6 @@
 //
 // SEGMENTS_DIFFERENTIAL_COUNT sets the operations per kind (default ten
 // million), SEGMENTS_DIFFERENTIAL_SEED the first seed.
-#include <bit>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -219,7 +218,7 @@ void CheckFlags(Mismatches& mismatches, const char* kind, Describe describe, std
                     Flags(x87Status) + ", software " + Flags(softFlags));
 }
 
-// Runs `count` draws of one kind; `run(draw, mismatches)` checks one.
+// Runs Count() operations of one kind; `one(draw, mismatches)` draws and checks one.
 template <typename One>
 void RunKind(std::uint64_t kind, One one) {
     Draw draw(Seed(kind));
