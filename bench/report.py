@@ -36,11 +36,16 @@ def google_benchmarks(build_dir, min_time, repetitions):
     """(name, nanoseconds per item) for every benchmark, in the order run."""
     figures = {}
     for executable in sorted(glob.glob(os.path.join(build_dir, "bench", "*_bench"))):
-        report = run_json([executable, "--benchmark_format=json",
-                           f"--benchmark_min_time={min_time}",
-                           f"--benchmark_repetitions={repetitions}",
-                           "--benchmark_enable_random_interleaving=true",
-                           "--benchmark_report_aggregates_only=true"])
+        # The figures come from the JSON file; the console output, which a
+        # benchmark may extend with a reporter of its own, is not read.
+        with tempfile.NamedTemporaryFile(suffix=".json") as out:
+            subprocess.run([executable, f"--benchmark_out={out.name}", "--benchmark_out_format=json",
+                            f"--benchmark_min_time={min_time}",
+                            f"--benchmark_repetitions={repetitions}",
+                            "--benchmark_enable_random_interleaving=true",
+                            "--benchmark_report_aggregates_only=true"],
+                           check=True, stdout=subprocess.DEVNULL)
+            report = json.load(out)
         for entry in report["benchmarks"]:
             if entry.get("aggregate_name") != "median":
                 continue

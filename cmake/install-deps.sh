@@ -3,9 +3,12 @@
 # packages. Run as root.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
+# aarch64: MPFR for the target, the reference of its extended arithmetic tests.
+dpkg --add-architecture arm64
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build make python3 \
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev \
+  g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 \
   binutils strace valgrind >/dev/null
 echo "dependencies installed"

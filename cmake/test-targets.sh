@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 # target | commands it needs | how to get them
 targets=(
   "native|g++ cmake ninja|make deps"
+  "native-soft|g++ cmake ninja|make deps"
+  "aarch64|aarch64-linux-gnu-g++ qemu-aarch64 cmake ninja|make deps"
   "sanitize|g++ cmake ninja|make deps"
 )
 

@@ -7,7 +7,13 @@
 
 #include <cstdint>
 
+// The build chooses the form: SEGMENTS_SOFT_EXTENDED selects the software
+// arithmetic, which gives the same bits on every CPU.
+#if defined(SEGMENTS_SOFT_EXTENDED)
+#include "textio/extended_soft.h"
+#else
 #include "textio/extended_native.h"
+#endif
 
 namespace textio {
 

@@ -8,8 +8,8 @@ namespace textio {
 
 static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
-              "this build has no 80-bit extended long double, and no software "
-              "form of the extended arithmetic exists yet");
+              "this compiler's long double is not the 80-bit extended format: "
+              "build with the software form (SEGMENTS_SOFT_EXTENDED)");
 
 struct Extended {
     long double value;

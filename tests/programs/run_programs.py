@@ -12,6 +12,12 @@ location check resolves that location in the program with addr2line:
   ("in", function, mnemonic) the location is inside `function`; on x86 the
                             instruction there starts with `mnemonic` (the
                             faulting instruction itself, not a later one)
+  ("extended", function, mnemonic)
+                            an extended operation's fault: with the x87 form
+                            as "in" (the faulting instruction); with the
+                            software form the call of the operation, in
+                            extended_fault.cpp (the optimizer may merge the
+                            calls of several lines into one)
 Without addr2line the location checks are skipped.
 """
 import argparse
@@ -57,19 +63,19 @@ CASES = [
 
     # The x87 control word after start-up, with and without a configuration value.
     dict(name="default word: 1/0 faults with 200", program="extended_fault", args=["default", "1/0"],
-         stdout=message(200), exit=200, location=("in", "textio::Divide", "fdiv")),
+         stdout=message(200), exit=200, location=("extended", "textio::Divide", "fdiv")),
     dict(name="default word: 0/0 is invalid, 207", program="extended_fault", args=["default", "0/0"],
-         stdout=message(207), exit=207, location=("in", "textio::Divide", "fdiv")),
+         stdout=message(207), exit=207, location=("extended", "textio::Divide", "fdiv")),
     dict(name="default word: overflow faults with 205", program="extended_fault", args=["default", "overflow"],
-         stdout=message(205), exit=205, location=("in", "textio::Multiply", "fmul")),
+         stdout=message(205), exit=205, location=("extended", "textio::Multiply", "fmul")),
     dict(name="default word: 2/3 is rounded without a fault", program="extended_fault", args=["default", "2/3"],
          stdout="finite\r\n", exit=0),
     dict(name="default word: underflow gives zero without a fault", program="extended_fault",
          args=["default", "underflow"], stdout="zero\r\n", exit=0),
     dict(name="mask value 0 (0x1300): the inexact 2/3 faults with 207", program="extended_fault", args=["0", "2/3"],
-         stdout=message(207), exit=207, location=("in", "textio::Divide", "fdiv")),
+         stdout=message(207), exit=207, location=("extended", "textio::Divide", "fdiv")),
     dict(name="mask value 0 (0x1300): underflow faults with 206", program="extended_fault", args=["0", "underflow"],
-         stdout=message(206), exit=206, location=("in", "textio::Multiply", "fmul")),
+         stdout=message(206), exit=206, location=("extended", "textio::Multiply", "fmul")),
     dict(name="mask value 0x3F (0x133F): 1/0 gives an infinity", program="extended_fault", args=["0x3F", "1/0"],
          stdout="infinity\r\n", exit=0),
     dict(name="mask value 0x3F (0x133F): 0/0 gives a NaN", program="extended_fault", args=["0x3F", "0/0"],
@@ -140,8 +146,9 @@ def output_pattern(expected):
 
 
 class Locator:
-    def __init__(self, addr2line, objdump, source_dir, x86):
+    def __init__(self, addr2line, objdump, source_dir, x86, extended_form):
         self.addr2line, self.objdump, self.source_dir, self.x86 = addr2line, objdump, source_dir, x86
+        self.extended_form = extended_form
 
     def marker_lines(self, relative, marker):
         """The lines that carry `marker` (one per branch of the preprocessor)."""
@@ -173,6 +180,12 @@ class Locator:
     def check(self, program, location, rule):
         """An empty string when the location satisfies the rule, else why not."""
         kind = rule[0]
+        if kind == "extended":
+            if self.extended_form != "soft":
+                return self.check(program, location, ("in", rule[1], rule[2]))
+            want_path = os.path.realpath(os.path.join(self.source_dir, "tests/programs/extended_fault.cpp"))
+            _, path, _ = self.resolve(program, location)
+            return "" if path == want_path else f"{hex(location)} resolves to {path}, not the calling file"
         if kind in ("line", "after"):
             relative, marker = rule[1], rule[2]
             want_path = os.path.realpath(os.path.join(self.source_dir, relative))
@@ -203,11 +216,13 @@ def main():
     parser.add_argument("--addr2line", default="")
     parser.add_argument("--objdump", default="")
     parser.add_argument("--source-dir", required=True)
+    parser.add_argument("--extended-form", default="native", help="native (x87) or soft (the emulation)")
     args = parser.parse_args()
     programs = dict(item.split("=", 1) for item in args.program)
     emulator = [c for c in args.emulator.split(";") if c]
     x86 = args.x86.upper() in ("ON", "1", "TRUE", "YES")
-    locator = Locator(args.addr2line, args.objdump, args.source_dir, x86) if args.addr2line else None
+    locator = (Locator(args.addr2line, args.objdump, args.source_dir, x86, args.extended_form)
+               if args.addr2line else None)
 
     passed = failed = skipped = 0
     with tempfile.TemporaryDirectory() as workdir:

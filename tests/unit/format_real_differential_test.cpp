@@ -38,7 +38,6 @@ using textio::Extended;
 using textio::ExtendedBits;
 
 constexpr mpfr_prec_t ExtendedPrecision = 64;
-constexpr std::uint64_t TenToThe18 = 1000000000000000000U;
 
 // An MPFR number at the precision of the extended format.
 class Real {

@@ -1,0 +1,131 @@
+// Unsigned 128-bit arithmetic for the software extended real: the full
+// product of two 64-bit significands and the division of a 128-bit value by
+// a 64-bit one. Two forms with the same results: one on the compiler's
+// 128-bit integer where it has one, and a portable one on 64-bit halves.
+// The software arithmetic uses `wide`: the first form where it exists, the
+// portable one where it does not or where SEGMENTS_PORTABLE_UINT128 asks for
+// it. The tests check the two forms against each other.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace textio {
+
+struct Uint128 {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+struct Quotient64 {
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+};
+
+// Shift right by `count` (0 or more); every 1 bit shifted out is kept as a 1
+// in bit 0 (sticky), so that the result still tells exact from inexact.
+inline Uint128 ShiftRightSticky(Uint128 value, std::uint32_t count) {
+    if (count == 0) return value;
+    if (count < 64) {
+        const bool lost = (value.low << (64 - count)) != 0;
+        return {value.high >> count, (value.high << (64 - count)) | (value.low >> count) | (lost ? 1U : 0U)};
+    }
+    if (count < 128) {
+        const std::uint32_t inner = count - 64;
+        const std::uint64_t kept = inner == 0 ? value.high : value.high >> inner;
+        const std::uint64_t dropped = inner == 0 ? 0 : value.high << (64 - inner);
+        return {0, kept | ((dropped | value.low) != 0 ? 1U : 0U)};
+    }
+    return {0, (value.high | value.low) != 0 ? 1U : 0U};
+}
+
+// Shift left by `count` from 0 to 127; the bits shifted out must be zero.
+inline Uint128 ShiftLeft(Uint128 value, std::uint32_t count) {
+    if (count == 0) return value;
+    if (count < 64) return {(value.high << count) | (value.low >> (64 - count)), value.low << count};
+    return {value.low << (count - 64), 0};
+}
+
+inline Uint128 Add128(Uint128 a, Uint128 b) {
+    const std::uint64_t low = a.low + b.low;
+    return {a.high + b.high + (low < a.low ? 1U : 0U), low};
+}
+
+// a - b for a >= b.
+inline Uint128 Subtract128(Uint128 a, Uint128 b) {
+    return {a.high - b.high - (a.low < b.low ? 1U : 0U), a.low - b.low};
+}
+
+inline int LeadingZeros64(std::uint64_t value) { return std::countl_zero(value); }
+
+inline int LeadingZeros128(Uint128 value) {
+    return value.high != 0 ? LeadingZeros64(value.high) : 64 + LeadingZeros64(value.low);
+}
+
+namespace portable_wide {
+
+// The schoolbook product of 32-bit halves; no partial sum exceeds 64 bits.
+inline Uint128 MultiplyFull(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t aLow = a & 0xFFFFFFFFU, aHigh = a >> 32;
+    const std::uint64_t bLow = b & 0xFFFFFFFFU, bHigh = b >> 32;
+    const std::uint64_t lowLow = aLow * bLow;
+    const std::uint64_t lowHigh = aLow * bHigh;
+    const std::uint64_t highLow = aHigh * bLow;
+    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFU) + (highLow & 0xFFFFFFFFU);
+    return {aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
+            (middle << 32) | (lowLow & 0xFFFFFFFFU)};
+}
+
+// Restoring division one quotient bit at a time. Requires dividend.high <
+// divisor, so the quotient fits in 64 bits; the running remainder then stays
+// below the divisor, and a bit shifted out of it means it is at least 2^64,
+// so above the divisor too.
+inline Quotient64 Divide(Uint128 dividend, std::uint64_t divisor) {
+    std::uint64_t remainder = dividend.high;
+    std::uint64_t low = dividend.low;
+    std::uint64_t quotient = 0;
+    for (int bit = 0; bit < 64; ++bit) {
+        const bool carry = (remainder >> 63) != 0;
+        remainder = (remainder << 1) | (low >> 63);
+        low <<= 1;
+        quotient <<= 1;
+        if (carry || remainder >= divisor) {
+            remainder -= divisor;
+            quotient |= 1;
+        }
+    }
+    return {quotient, remainder};
+}
+
+}  // namespace portable_wide
+
+#if defined(__SIZEOF_INT128__)
+#define SEGMENTS_HAVE_BUILTIN_UINT128 1
+namespace builtin_wide {
+
+__extension__ typedef unsigned __int128 Builtin128;
+
+inline Builtin128 Join(Uint128 value) { return (Builtin128{value.high} << 64) | value.low; }
+
+inline Uint128 MultiplyFull(std::uint64_t a, std::uint64_t b) {
+    const Builtin128 product = Builtin128{a} * b;
+    return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+}
+
+// Requires dividend.high < divisor, so the quotient fits in 64 bits.
+inline Quotient64 Divide(Uint128 dividend, std::uint64_t divisor) {
+    const Builtin128 whole = Join(dividend);
+    const auto quotient = static_cast<std::uint64_t>(whole / divisor);
+    return {quotient, static_cast<std::uint64_t>(whole - Builtin128{quotient} * divisor)};
+}
+
+}  // namespace builtin_wide
+#endif
+
+#if defined(SEGMENTS_HAVE_BUILTIN_UINT128) && !defined(SEGMENTS_PORTABLE_UINT128)
+namespace wide = builtin_wide;
+#else
+namespace wide = portable_wide;
+#endif
+
+}  // namespace textio
