@@ -10,5 +10,6 @@ apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build make python3 \
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev \
   g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 \
-  binutils >/dev/null
+  binutils \
+  clang libclang-rt-14-dev >/dev/null
 echo "dependencies installed"

@@ -11,6 +11,7 @@ targets=(
   "native-soft|g++ cmake ninja|make deps"
   "aarch64|aarch64-linux-gnu-g++ qemu-aarch64 cmake ninja|make deps"
   "sanitize|g++ cmake ninja|make deps"
+  "fuzz|clang++ cmake ninja|make deps"
 )
 
 failed=()
