@@ -150,7 +150,7 @@ void CheckExponentForm(const Request& r, int width, bool checkValue, const std::
         fuzz::Check(spaces == fill + 1, "exponent form: the width filled, then a blank for the plus sign", shown);
     }
     BigUnsigned mantissa, exponentValue;
-    std::string digits, ignored;
+    std::string digits;
     fuzz::Check(read.Digits(mantissa, digits) == 1 && read.Take('.') && read.Digits(mantissa, digits) == std::size_t(n - 1),
                 "exponent form: one digit, a point and the other digits", shown);
     fuzz::Check(read.Take('E'), "exponent form: E after the digits", shown);

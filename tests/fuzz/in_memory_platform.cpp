@@ -2,6 +2,7 @@
 #include "tests/fuzz/in_memory_platform.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 
 #include "platform/faults.h"
@@ -19,7 +20,11 @@ constexpr std::uint32_t BadDescriptor = 9;
 std::uint32_t lastError = 0;
 platform::FaultHandler installedHandler = nullptr;
 
-bool Fail(std::uint32_t code) {
+std::jmp_buf programExit;
+bool programRunning = false;
+std::uint32_t exitCode = 0;
+
+bool FailWith(std::uint32_t code) {
     lastError = code;
     return false;
 }
@@ -31,6 +36,16 @@ namespace fuzz {
 InMemoryConsole& Console() {
     static InMemoryConsole console;
     return console;
+}
+
+std::uint32_t RunProgram(void (*program)()) {
+    programRunning = true;
+    if (setjmp(programExit) == 0) {
+        program();
+        Fail("the program returned", "it must end through ExitProcess");
+    }
+    programRunning = false;
+    return exitCode;
 }
 
 }  // namespace fuzz
@@ -50,7 +65,7 @@ Handle StandardHandle(StandardStream which) {
 
 bool ReadBytes(Handle handle, std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* count) {
     *count = 0;
-    if (handle != InputHandle) return Fail(BadDescriptor);
+    if (handle != InputHandle) return FailWith(BadDescriptor);
     fuzz::InMemoryConsole& console = fuzz::Console();
     const std::size_t left = console.inputSize - console.inputServed;
     const auto take = static_cast<std::uint32_t>(std::min<std::size_t>({capacity, console.readLimit, left}));
@@ -62,8 +77,8 @@ bool ReadBytes(Handle handle, std::uint8_t* buffer, std::uint32_t capacity, std:
 
 bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
     fuzz::InMemoryConsole& console = fuzz::Console();
-    if (handle != OutputHandle && handle != ErrorHandle) return Fail(BadDescriptor);
-    if (console.writeError != 0) return Fail(console.writeError);
+    if (handle != OutputHandle && handle != ErrorHandle) return FailWith(BadDescriptor);
+    if (console.writeError != 0) return FailWith(console.writeError);
     std::string& sink = handle == OutputHandle ? console.output : console.errorOutput;
     sink.append(reinterpret_cast<const char*>(bytes), count);
     return true;
@@ -78,7 +93,11 @@ bool CloseHandle(Handle) { return true; }
 
 std::uint32_t LastErrorCode() { return lastError; }
 
-void ExitProcess(std::uint32_t code) { throw fuzz::ProcessExit{code}; }
+void ExitProcess(std::uint32_t code) {
+    if (!programRunning) fuzz::Fail("ExitProcess outside RunProgram", "exit code " + std::to_string(code));
+    exitCode = code;
+    std::longjmp(programExit, 1);
+}
 
 void InstallFaultHandler(FaultHandler handler) { installedHandler = handler; }
 

@@ -1,8 +1,8 @@
 // The operating-system layer of the whole-program fuzz target, linked in
 // place of the POSIX handles and faults: standard input comes from memory in
 // reads of a chosen size, standard output goes to memory (or fails with a
-// chosen OS code), its device type is chosen, and the process exit throws
-// ProcessExit back to the harness instead of ending the process.
+// chosen OS code), its device type is chosen, and the process exit jumps
+// back into RunProgram instead of ending the process.
 //
 // No fault handler is installed: a processor fault inside the program is a
 // fault of the program here, and reaches the fuzzer and the sanitizers as
@@ -18,10 +18,6 @@
 
 namespace fuzz {
 
-struct ProcessExit {
-    std::uint32_t code;
-};
-
 struct InMemoryConsole {
     const std::uint8_t* input = nullptr;
     std::size_t inputSize = 0;
@@ -35,5 +31,12 @@ struct InMemoryConsole {
 
 // The console that the layer serves; the harness fills it in before each run.
 InMemoryConsole& Console();
+
+// Runs `program`, which ends through platform::ExitProcess, and returns the
+// exit code it passed. The exit jumps back here with longjmp rather than a
+// C++ exception, as the program's libraries may be built without them; that
+// is sound because every frame it leaves holds only trivially destructible
+// objects (the program's state is plain records and integers).
+std::uint32_t RunProgram(void (*program)());
 
 }  // namespace fuzz

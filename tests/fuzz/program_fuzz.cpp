@@ -1,6 +1,6 @@
 // The whole program with the fuzz input as its standard input, run in this
 // process over the in-memory operating-system layer (in_memory_platform.h):
-// its exit throws back here, and the runtime's process-wide state is put
+// its exit jumps back here, and the runtime's process-wide state is put
 // back as a freshly loaded process has it before each run. Forking a child
 // per input would need no reset, but the child's coverage never reaches the
 // fuzzer, which then searches blind.
@@ -68,12 +68,7 @@ Outcome Run(const std::uint8_t* data, std::size_t size, std::uint32_t readLimit,
     console.outputType = outputType;
     console.writeError = writeError;
     ResetProcessState();
-    std::uint32_t exitCode = 0;
-    try {
-        app::RunMainFlow();
-    } catch (const fuzz::ProcessExit& exit) {
-        exitCode = exit.code;
-    }
+    const std::uint32_t exitCode = fuzz::RunProgram(app::RunMainFlow);
     platform::ResetFpu(AllExceptionsMasked);
     fuzz::Check(console.errorOutput.empty(), "nothing is written to standard error", fuzz::Printable(console.errorOutput));
     return {console.output, exitCode};
