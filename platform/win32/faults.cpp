@@ -27,8 +27,11 @@ namespace platform {
 namespace {
 
 FaultHandler installedHandler = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 EXCEPTION_REGISTRATION_RECORD* outermostFrame = nullptr;  // in ProcessEntryWithFaultFrame's stack frame
 bool frameLinked = false;
+
+LONG WINAPI AnswerHandleIt(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
 
 EXCEPTION_DISPOSITION NTAPI OnFault(EXCEPTION_RECORD* record, void*, CONTEXT* context, void*) {
     // Called again while the stack unwinds (for this fault or a process exit):
@@ -61,12 +64,18 @@ void InstallFaultHandler(FaultHandler handler) {
         ExitProcess(255);
     }
     installedHandler = handler;
-    if (!frameLinked) win32::LinkFrame(*outermostFrame);
+    if (!frameLinked) {
+        win32::LinkFrame(*outermostFrame);
+        previousFilter = ::SetUnhandledExceptionFilter(AnswerHandleIt);
+    }
     frameLinked = true;
 }
 
 void RemoveFaultHandler() {
-    if (frameLinked) win32::UnlinkFrame(*outermostFrame);
+    if (frameLinked) {
+        win32::UnlinkFrame(*outermostFrame);
+        ::SetUnhandledExceptionFilter(previousFilter);
+    }
     frameLinked = false;
     installedHandler = nullptr;
 }

@@ -101,6 +101,38 @@ Handle ClosedHandle() {
     return handle;
 }
 
+Handle ReplaceStandardHandle(StandardStream which, Handle handle) {
+    const DWORD number = which == StandardStream::Input    ? STD_INPUT_HANDLE
+                         : which == StandardStream::Output ? STD_OUTPUT_HANDLE
+                                                           : STD_ERROR_HANDLE;
+    const HANDLE previous = ::GetStdHandle(number);
+    if (!::SetStdHandle(number, ToWin32(handle))) Fail("SetStdHandle");
+    return FromWin32(previous);
+}
+
+std::string ReadWhatIsWaiting(Handle pipeReadEnd) {
+    std::string text;
+    DWORD waiting = 0;
+    while (::PeekNamedPipe(ToWin32(pipeReadEnd), nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+        char chunk[512];
+        DWORD got = 0;
+        if (!::ReadFile(ToWin32(pipeReadEnd), chunk, waiting < sizeof chunk ? waiting : sizeof chunk, &got, nullptr))
+            break;
+        text.append(chunk, got);
+    }
+    return text;
+}
+
+void PretendADebuggerIsAttached() {
+    // The process environment block's BeingDebugged byte (offset 2), which
+    // IsDebuggerPresent reads; the block's address is at offset 0x30 of the
+    // thread's information block.
+    unsigned char* block = nullptr;
+    __asm__("movl %%fs:0x30, %0" : "=r"(block));
+    block[2] = 1;
+    if (!::IsDebuggerPresent()) Fail("PretendADebuggerIsAttached");
+}
+
 ChildRun RunProgramBeside(std::string_view programFile, std::string_view argument) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE outputRead = nullptr, outputWrite = nullptr, errorRead = nullptr, errorWrite = nullptr;

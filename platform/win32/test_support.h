@@ -40,6 +40,16 @@ Handle OpenNullDevice();
 // A handle value that was valid and has been closed.
 Handle ClosedHandle();
 
+// Makes `handle` this process's standard handle `which`; gives the one it replaces.
+Handle ReplaceStandardHandle(StandardStream which, Handle handle);
+
+// The bytes waiting in a pipe, read without waiting for more.
+std::string ReadWhatIsWaiting(Handle pipeReadEnd);
+
+// Makes this process look as if a debugger were attached to it, as the
+// system's unhandled-fault filter sees it.
+void PretendADebuggerIsAttached();
+
 struct ChildRun {
     std::uint32_t exitCode;
     std::string output;  // standard output

@@ -133,6 +133,10 @@ int main(int argc, char** argv) {
         LoadFromAddressZero();
     } else if (Is(scenario, "fault-inside-inner-frame")) {
         platform::testing::RunInsideCleanupFrame(AccessViolation, SayCleanedUp);
+    } else if (Is(scenario, "debugger-attached")) {
+        platform::testing::PretendADebuggerIsAttached();
+        Say("waiting output");
+        AccessViolation();
     } else if (Is(scenario, "x87-divide-by-zero")) {
         AnnounceFaultAt(DivideOneByZeroSite);
         DivideOneByZero();

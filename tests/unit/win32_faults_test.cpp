@@ -63,6 +63,16 @@ TEST(Win32Fault, AllExceptionsMaskedGiveNoFault) {
     EXPECT_EQ(run.exitCode, 0u);
 }
 
+// With a debugger attached the system's unhandled-fault filter answers 0:
+// the fault is the debugger's, not a run-time error, and the system ends
+// the process as a faulting one (with the fault code, which Wine cuts to
+// its low 8 bits); nothing is written out.
+TEST(Win32Fault, WithADebuggerAttachedTheFaultIsNotARunTimeError) {
+    const auto run = RunProgramBeside(FaultProgram, "debugger-attached");
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.exitCode & 0xFFu, 0x05u);
+}
+
 // The first fault's message, then a fault in a unit's finalisation: the
 // handler takes it up again and the run ends with the second number.
 TEST(Win32Fault, FaultWhileEndingStartsTheEndOverWithTheNewError) {
