@@ -32,6 +32,13 @@ start_server() {
   ) 9>"$WINEPREFIX/.server-lock"
 }
 
+# Wine quietly does nothing for a file that is not a Windows program; a test
+# through it would pass without having run.
+if [ -f "${1:-}" ] && [ "$(head -c 2 "$1")" != "MZ" ]; then
+  echo "$0: $1 is not a Windows program" >&2
+  exit 126
+fi
+
 case "${1:-}" in
   --start) start_server ;;
   --stop) wineserver -k </dev/null >/dev/null 2>&1; exit 0 ;;
