@@ -9,10 +9,14 @@
 // ProcessEntryWithFaultFrame, which keeps the record in its stack frame above
 // everything the program runs, and InstallFaultHandler links that record into
 // the chain (RemoveFaultHandler unlinks it). Unlike a vectored handler, which
-// would see every fault before the frames inside it, or the process-wide
-// unhandled-fault filter, which the system's own UnhandledExceptionFilter
-// calls (and which could not consult UnhandledExceptionFilter in turn), a
-// frame is offered the fault exactly when no inner frame handled it.
+// would see every fault before the frames inside it, a frame is offered the
+// fault exactly when no inner frame handled it.
+//
+// While the handler is installed, the process-wide filter that the system's
+// UnhandledExceptionFilter consults (when no debugger is attached) answers
+// "handle it". UnhandledExceptionFilter then answers 0 only with a debugger
+// attached, and starts neither a just-in-time debugger nor an error report
+// on its way, which could use up what a stack overflow left of the stack.
 #include <windows.h>
 
 #include "platform/faults.h"
@@ -29,7 +33,7 @@ namespace {
 FaultHandler installedHandler = nullptr;
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 EXCEPTION_REGISTRATION_RECORD* outermostFrame = nullptr;  // in ProcessEntryWithFaultFrame's stack frame
-bool frameLinked = false;
+bool installed = false;
 
 LONG WINAPI AnswerHandleIt(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
 
@@ -47,10 +51,12 @@ EXCEPTION_DISPOSITION NTAPI OnFault(EXCEPTION_RECORD* record, void*, CONTEXT* co
     // A floating-point fault leaves its exception pending in the unit; the
     // clean-up handlers of the frames being unwound must not meet it again.
     ResetFpu(LoadedFpuControlWord());
+    const std::uint32_t faultCode = record->ExceptionCode;
+    const std::uint32_t location = CodeLocation(record->ExceptionAddress);
     win32::UnwindTo(*outermostFrame, *record);
-    installedHandler(record->ExceptionCode, CodeLocation(record->ExceptionAddress));
+    installedHandler(faultCode, location);
     // A fault handler ends the process; the frames it would return to are gone.
-    ExitProcess(record->ExceptionCode);
+    ExitProcess(faultCode);
 }
 
 }  // namespace
@@ -64,20 +70,18 @@ void InstallFaultHandler(FaultHandler handler) {
         ExitProcess(255);
     }
     installedHandler = handler;
-    if (!frameLinked) {
-        win32::LinkFrame(*outermostFrame);
-        previousFilter = ::SetUnhandledExceptionFilter(AnswerHandleIt);
-    }
-    frameLinked = true;
+    if (installed) return;
+    win32::LinkFrame(*outermostFrame);
+    previousFilter = ::SetUnhandledExceptionFilter(AnswerHandleIt);
+    installed = true;
 }
 
 void RemoveFaultHandler() {
-    if (frameLinked) {
-        win32::UnlinkFrame(*outermostFrame);
-        ::SetUnhandledExceptionFilter(previousFilter);
-    }
-    frameLinked = false;
     installedHandler = nullptr;
+    if (!installed) return;
+    win32::UnlinkFrame(*outermostFrame);
+    ::SetUnhandledExceptionFilter(previousFilter);
+    installed = false;
 }
 
 void RaiseFault(std::uint32_t faultCode, std::uint32_t location) {
