@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace platform::win32 {
 namespace {
@@ -24,7 +25,7 @@ EXCEPTION_REGISTRATION_RECORD*& ChainHead() { return ThreadInformationBlock().Ex
 
 void LinkFrame(EXCEPTION_REGISTRATION_RECORD& frame) {
     EXCEPTION_REGISTRATION_RECORD** link = &ChainHead();
-    while (*link != ChainEnd && *link != nullptr && *link < &frame) link = &(*link)->Next;
+    while (*link != ChainEnd && *link != nullptr && std::less<>{}(*link, &frame)) link = &(*link)->Next;
     frame.Next = *link;
     *link = &frame;
 }

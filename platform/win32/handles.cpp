@@ -19,6 +19,7 @@ DWORD StandardHandleNumber(StandardStream which) {
 
 }  // namespace
 
+// A read on a pipe whose writer has gone: the end of the input.
 const std::uint32_t BrokenPipeCode = ERROR_BROKEN_PIPE;
 
 // InvalidHandle is INVALID_HANDLE_VALUE itself, so a failing GetStdHandle
