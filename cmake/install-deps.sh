@@ -5,10 +5,15 @@ set -eu
 export DEBIAN_FRONTEND=noninteractive
 # aarch64: MPFR for the target, the reference of its extended arithmetic tests.
 dpkg --add-architecture arm64
+# win32: the tests run the 32-bit Windows program under Wine, whose 32-bit
+# part comes from the i386 architecture.
+dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build make python3 \
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev \
   g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 \
+  clang libclang-rt-14-dev \
+  g++-mingw-w64-i686 wine wine32:i386 \
   binutils strace valgrind >/dev/null
 echo "dependencies installed"

@@ -11,6 +11,8 @@ targets=(
   "native-soft|g++ cmake ninja|make deps"
   "aarch64|aarch64-linux-gnu-g++ qemu-aarch64 cmake ninja|make deps"
   "sanitize|g++ cmake ninja|make deps"
+  "fuzz|clang++ cmake ninja|make deps"
+  "win32|i686-w64-mingw32-g++-posix wine cmake ninja|make deps"
 )
 
 failed=()

@@ -27,21 +27,25 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_cases import run_program  # noqa: E402
+from run_cases import by_platform, run_program  # noqa: E402
 
 LINE_ONE_MALFORMED = b"0 0 x 2\n0 2 2 0\n\n"
 
 # (what, stdin, stdin_from, stdout_to, exit code, where: a CheckIo of the
 # main flow counted from 0, or "finalisation" for output that could not be
-# written out when the units were finalised)
+# written out when the units were finalised). An exit code that depends on
+# the platform is an object keyed by platform; a run that a platform cannot
+# set up has None there.
 RUNS = [
     ("malformed value on line one", LINE_ONE_MALFORMED, "pipe", "file", 106, 0),
-    ("closed standard input", b"", "closed", "file", 9, 0),
+    ("closed standard input", b"", "closed", "file", {"default": 9, "win32": 1}, 0),
     ("malformed value on line two", b"0 0 2 2\n0 x 2 0\n\n", "pipe", "file", 106, 1),
     ("closed standard output, No", b"0 0 1 0\n0 1 1 1\n\n", "pipe", "closed", 105, 2),
     ("closed standard output, Yes without a point", b"0 0 4 0\n2 0 6 0\n\n", "pipe", "closed", 105, 3),
     ("closed standard output, Yes with a point", b"0 0 2 2\n0 2 2 0\n\n", "pipe", "closed", 105, 3),
-    ("input that ends without its last line", b"0 0 1 0\n0 1 1 1\n", "open_pipe", "file", 11, 5),
+    # A read that fails with EAGAIN: a non-blocking POSIX descriptor.
+    ("input that ends without its last line", b"0 0 1 0\n0 1 1 1\n", "open_pipe", "file",
+     {"default": 11, "win32": None}, 5),
     ("closed standard output, malformed value on line one", LINE_ONE_MALFORMED, "pipe", "closed", 106, 0),
     ("a pipe without a reader: the verdict is lost at the end", b"0 0 2 2\n0 2 2 0\n\n", "pipe", "broken_pipe",
      32, "finalisation"),
@@ -170,6 +174,7 @@ def main():
     parser.add_argument("--emulator", default="")
     parser.add_argument("--addr2line", required=True)
     parser.add_argument("--source-dir", required=True)
+    parser.add_argument("--platform", default="native")
     args = parser.parse_args()
     emulator = [c for c in args.emulator.split(";") if c]
     command = emulator + [args.program]
@@ -181,10 +186,14 @@ def main():
         return 1
     tracer = Tracer() if Tracer.available() and not emulator else None
 
-    failures, skipped = [], []
+    failures, skipped, unsupported = [], [], []
     location_of = {}
     with tempfile.TemporaryDirectory() as workdir:
-        for what, stdin, stdin_from, stdout_to, exit_code, where in RUNS:
+        for what, stdin, stdin_from, stdout_to, exit_codes, where in RUNS:
+            exit_code = by_platform(exit_codes, args.platform)
+            if exit_code is None:
+                unsupported.append(what)
+                continue
             if stdout_to == "file":
                 out, code = run_program(command, stdin, stdin_from, stdout_to, workdir)
             else:
@@ -222,6 +231,8 @@ def main():
         failures.append(f"different checks share a location: {location_of}")
     for what in skipped:
         print(f"SKIP {what}: the lost message cannot be read here")
+    for what in unsupported:
+        print(f"SKIP {what}: {args.platform} cannot set this run up")
     for failure in failures:
         print(f"FAIL {failure}")
     return 1 if failures else 0

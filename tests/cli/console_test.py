@@ -10,10 +10,18 @@ looks at what has been written so far.
 
 "Blocked reading standard input" is read from /proc/<pid>/syscall: the read
 system call on descriptor 0, with no byte left unread on the terminal or
-pipe, seen on a few samples in a row. Where that file cannot be read the test
-falls back to a short quiet period.
+pipe, seen on a few samples in a row. Where that file cannot be read, or
+cannot tell, the test waits until every byte typed has been taken and then
+for a short quiet period.
+
+The Windows program under Wine (--console wine) sees a terminal as a Windows
+console, which Wine keeps on it: the console takes a line when Enter (CR)
+is typed, echoes it, and wraps each write in cursor escapes. Its reads go
+through Wine's server, not a read on descriptor 0, so the quiet period tells
+when it waits.
 
   console_test.py --program build/native/segments [--emulator "qemu-aarch64;-L;..."]
+  console_test.py --program build/win32/segments.exe --emulator "cmake/wine-run.sh;PREFIX" --console wine
 """
 import argparse
 import fcntl
@@ -31,6 +39,7 @@ import tty
 import unittest
 
 PROGRAM = []  # the command that runs the program, set from the arguments
+CONSOLE = ["terminal"]  # "terminal", or "wine" for a Windows console on the terminal
 
 # How long something that must happen may take; the tests go on as soon as it has.
 DEADLINE = 20.0
@@ -50,7 +59,7 @@ def unread_bytes(fd):
 
 def blocked_reading_stdin(pid):
     """True or False; None when the kernel does not tell."""
-    if READ_SYSCALL is None:
+    if READ_SYSCALL is None or CONSOLE[0] == "wine":
         return None
     try:
         with open(f"/proc/{pid}/syscall") as f:
@@ -133,6 +142,9 @@ class Run:
                 raise AssertionError(f"the program ended (exit {self.proc.returncode}) while it should wait for input")
             blocked = blocked_reading_stdin(self.proc.pid)
             if blocked is None:
+                if unread_bytes(self.unread_fd) != 0:
+                    time.sleep(POLL_INTERVAL)
+                    continue
                 time.sleep(QUIET_PERIOD)
                 if self.proc.poll() is not None:
                     raise AssertionError(f"the program ended (exit {self.proc.returncode}) while it should wait")
@@ -165,6 +177,8 @@ class Console(unittest.TestCase):
     """Standard input and output on a terminal."""
 
     def setUp(self):
+        if CONSOLE[0] != "terminal":
+            self.skipTest("the terminal is a Windows console here")
         self.run_ = Run(stdin="pty", stdout="pty")
         self.addCleanup(self.run_.close)
 
@@ -208,6 +222,55 @@ class Console(unittest.TestCase):
         self.assertRegex(run.output, ERROR_106)
 
 
+# What a Windows console under Wine adds around the program's bytes.
+CURSOR_ESCAPES = re.compile(rb"\x1b\[\?25[lh]")
+
+
+class WindowsConsole(unittest.TestCase):
+    """Standard input and output on a Windows console that Wine keeps on a
+    terminal: what the console shows is the typed lines and the program's
+    writes, each statement's as soon as the statement ends."""
+
+    def setUp(self):
+        if CONSOLE[0] != "wine":
+            self.skipTest("no Windows console here")
+        self.run_ = Run(stdin="pty", stdout="pty")
+        self.addCleanup(self.run_.close)
+
+    def shown(self):
+        return CURSOR_ESCAPES.sub(b"", self.run_.output)
+
+    def wait_until_shown(self, expected):
+        deadline = time.monotonic() + DEADLINE
+        while not self.shown().endswith(expected) and time.monotonic() < deadline:
+            self.run_.take_output(POLL_INTERVAL)
+        self.assertEqual(self.shown()[-len(expected):], expected)
+
+    def check_verdict_shown_before_the_third_line(self, lines, verdict):
+        run = self.run_
+        run.type(lines)
+        self.wait_until_shown(lines.replace(b"\r", b"\r\n") + verdict)
+        run.wait_until_waiting_for_input()
+        run.type(b"\r")
+        self.assertEqual(run.wait_for_exit(), 0)
+        self.assertEqual(self.shown(), lines.replace(b"\r", b"\r\n") + verdict + b"\r\n")
+
+    def test_crossing_point_is_shown_before_the_third_line(self):
+        self.check_verdict_shown_before_the_third_line(b"0 0 2 2\r0 2 2 0\r", b"Yes\r\n1.000,1.000")
+
+    def test_no_is_shown_before_the_third_line(self):
+        self.check_verdict_shown_before_the_third_line(b"0 0 1 0\r0 1 1 1\r", b"No\r\n")
+
+    def test_a_malformed_value_ends_the_run_once_its_statement_ends(self):
+        run = self.run_
+        run.type(b"abc 1\r")
+        run.wait_until_waiting_for_input()  # two values of the statement still missing
+        run.type(b"2 3\r")
+        self.assertEqual(run.wait_for_exit(), 106)
+        # The console shows the message's zero byte as it shows any character.
+        self.assertRegex(self.shown(), rb"abc 1\r\n2 3\r\nRuntime error 106 at [0-9A-F]{8}.\r\n\Z")
+
+
 class Redirected(unittest.TestCase):
     """Standard output on a pipe or a file: written only at the end of the run."""
 
@@ -234,8 +297,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
+    parser.add_argument("--console", choices=["terminal", "wine"], default="terminal",
+                        help="what the program sees on a terminal")
     args, rest = parser.parse_known_args()
     PROGRAM[:] = [c for c in args.emulator.split(";") if c] + [args.program]
+    CONSOLE[0] = args.console
     if READ_SYSCALL is None:
         print(f"note: no read system call number known for {platform.machine()}; using quiet periods")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -17,6 +17,8 @@ A case file is a JSON list of cases:
               waiting: a read past the input fails with EAGAIN)
   stdout_to   "pipe" (default), "file", "closed", "full" (/dev/full),
               "broken_pipe" (a pipe whose reader has gone)
+  skip_on     an object naming the platforms where the case cannot be set
+              up, each with the reason: {"win32": "why"}
 Any of stdout and exit may instead be an object keyed by platform
 ("native", "win32", ...) with a "default" entry.
 """
@@ -125,12 +127,17 @@ def main():
     args = parser.parse_args()
     command = [c for c in args.emulator.split(";") if c] + [args.program]
 
-    passed = failed = 0
+    passed = failed = skipped = 0
     with tempfile.TemporaryDirectory() as workdir:
         for path in args.case_files:
             with open(path, encoding="utf-8") as f:
                 cases = json.load(f)
             for case in cases:
+                reason = case.get("skip_on", {}).get(args.platform)
+                if reason is not None:
+                    skipped += 1
+                    print(f"SKIP {os.path.basename(path)}: {case['name']} ({args.platform}: {reason})")
+                    continue
                 expected_out = by_platform(case["stdout"], args.platform)
                 expected_exit = by_platform(case["exit"], args.platform)
                 pattern = output_pattern(expected_out)
@@ -144,7 +151,7 @@ def main():
                     print(f"FAIL {os.path.basename(path)}: {case['name']}{label}")
                     print(f"  expected exit {expected_exit}, output {to_bytes(expected_out)!r}")
                     print(f"  got      exit {code}, output {out!r}")
-    print(f"{passed} passed, {failed} failed")
+    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
     return 1 if failed else 0
 
 

@@ -19,6 +19,10 @@ location check resolves that location in the program with addr2line:
                             extended_fault.cpp (the optimizer may merge the
                             calls of several lines into one)
 Without addr2line the location checks are skipped.
+
+An exit code that depends on the platform (the OS's own error numbers) is an
+object keyed by platform with a "default" entry; "skip_on" names the
+platforms where a case cannot be set up, each with the reason.
 """
 import argparse
 import os
@@ -107,9 +111,9 @@ CASES = [
     dict(name="late output of a normal run", program="late_output", args=["none"], stdout_to="file",
          stdout="late", exit=0),
     dict(name="late output lost on a pipe without reader: EPIPE ends the run", program="late_output",
-         args=["none"], stdout_to="broken_pipe", stdout="", exit=32),
+         args=["none"], stdout_to="broken_pipe", stdout="", exit={"default": 32, "win32": 233}),
     dict(name="late output lost on a full device: ENOSPC ends the run", program="late_output", args=["none"],
-         stdout_to="full", stdout="", exit=28),
+         stdout_to="full", stdout="", exit={"default": 28, "win32": 112}),
 ]
 
 
@@ -163,6 +167,12 @@ class Locator:
         text = subprocess.run([self.addr2line, "-f", "-C", "-e", program, hex(address)],
                               capture_output=True, text=True, check=True).stdout.splitlines()
         function, place = text[0], text[1]
+        if re.match(r"Z[NL0-9]", function):
+            # The tools of a target whose symbols carry a leading "_" (32-bit
+            # Windows) take it off the name from the debug information too,
+            # and then cannot demangle what is left.
+            function = subprocess.run(["c++filt", "_" + function], capture_output=True, text=True,
+                                      check=True).stdout.strip()
         path, _, line = place.rpartition(":")
         line = line.split(" ")[0]
         return function, os.path.realpath(path), int(line) if line.isdigit() else 0
@@ -217,6 +227,7 @@ def main():
     parser.add_argument("--objdump", default="")
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--extended-form", default="native", help="native (x87) or soft (the emulation)")
+    parser.add_argument("--platform", default="native")
     args = parser.parse_args()
     programs = dict(item.split("=", 1) for item in args.program)
     emulator = [c for c in args.emulator.split(";") if c]
@@ -230,14 +241,22 @@ def main():
             if case.get("x86") and not x86:
                 skipped += 1
                 continue
+            reason = case.get("skip_on", {}).get(args.platform)
+            if reason is not None:
+                skipped += 1
+                print(f"SKIP {case['name']} ({args.platform}: {reason})")
+                continue
+            expected_exit = case["exit"]
+            if isinstance(expected_exit, dict):
+                expected_exit = expected_exit.get(args.platform, expected_exit["default"])
             program = programs[case["program"]]
             out, err, code = run(emulator + [program] + case["args"], case.get("stdout_to", "pipe"), workdir)
             problems = []
             match = output_pattern(case["stdout"]).match(out)
             if not match:
                 problems.append(f"output {out!r}, expected {case['stdout'].encode('latin-1')!r}")
-            if code != case["exit"]:
-                problems.append(f"exit code {code}, expected {case['exit']}")
+            if code != expected_exit:
+                problems.append(f"exit code {code}, expected {expected_exit}")
             if "stderr" in case and err != case["stderr"].encode("latin-1"):
                 problems.append(f"trace {err!r}, expected {case['stderr']!r}")
             if match and "location" in case and locator:

@@ -48,10 +48,13 @@ struct X87Result {
     std::uint16_t status;
 };
 
-// Marks every register empty, whatever an unmasked exception left in them.
+// Marks every register empty, whatever an unmasked exception left in them,
+// and loads the all-masked word again: on 32-bit x86 the harness's own
+// doubles pass through the x87 registers (a double is returned in st(0)),
+// where a signaling NaN under the random masks of the last check would fault.
 #define SEGMENTS_X87_EMPTY \
     "ffree %%st(0)\n\tffree %%st(1)\n\tffree %%st(2)\n\tffree %%st(3)\n\t" \
-    "ffree %%st(4)\n\tffree %%st(5)\n\tffree %%st(6)\n\tffree %%st(7)"
+    "ffree %%st(4)\n\tffree %%st(5)\n\tffree %%st(6)\n\tffree %%st(7)\n\tfldcw %[masked]"
 #define SEGMENTS_X87_CLOBBERS "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)", "memory"
 
 #define SEGMENTS_X87_BINARY(name, instruction)                                                          \
@@ -60,7 +63,7 @@ struct X87Result {
         __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfldt %[a]\n\tfldt %[b]\n\t" instruction             \
                          "\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY                          \
                          : [r] "=m"(out.value), [sw] "=m"(out.status)                                  \
-                         : [a] "m"(a), [b] "m"(b), [cw] "m"(controlWord)                               \
+                         : [a] "m"(a), [b] "m"(b), [cw] "m"(controlWord), [masked] "m"(AllMasked) \
                          : SEGMENTS_X87_CLOBBERS);                                                     \
         return out;                                                                                    \
     }
@@ -74,7 +77,7 @@ X87Result X87RoundToInteger(long double a, std::uint16_t controlWord) {
     X87Result out{0.0L, 0};
     __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfldt %[a]\n\tfrndint\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY
                      : [r] "=m"(out.value), [sw] "=m"(out.status)
-                     : [a] "m"(a), [cw] "m"(controlWord)
+                     : [a] "m"(a), [cw] "m"(controlWord), [masked] "m"(AllMasked)
                      : SEGMENTS_X87_CLOBBERS);
     return out;
 }
@@ -83,7 +86,7 @@ X87Result X87FromInt64(std::int64_t a, std::uint16_t controlWord) {
     X87Result out{0.0L, 0};
     __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfildll %[a]\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY
                      : [r] "=m"(out.value), [sw] "=m"(out.status)
-                     : [a] "m"(a), [cw] "m"(controlWord)
+                     : [a] "m"(a), [cw] "m"(controlWord), [masked] "m"(AllMasked)
                      : SEGMENTS_X87_CLOBBERS);
     return out;
 }
@@ -92,7 +95,7 @@ X87Result X87FromDouble(double a, std::uint16_t controlWord) {
     X87Result out{0.0L, 0};
     __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfldl %[a]\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY
                      : [r] "=m"(out.value), [sw] "=m"(out.status)
-                     : [a] "m"(a), [cw] "m"(controlWord)
+                     : [a] "m"(a), [cw] "m"(controlWord), [masked] "m"(AllMasked)
                      : SEGMENTS_X87_CLOBBERS);
     return out;
 }
@@ -106,7 +109,7 @@ X87DoubleResult X87ToDouble(long double a, std::uint16_t controlWord) {
     X87DoubleResult out{0.0, 0};
     __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfldt %[a]\n\tfstpl %[r]\n\tfnstsw %[sw]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY
                      : [r] "=m"(out.value), [sw] "=m"(out.status)
-                     : [a] "m"(a), [cw] "m"(controlWord)
+                     : [a] "m"(a), [cw] "m"(controlWord), [masked] "m"(AllMasked)
                      : SEGMENTS_X87_CLOBBERS);
     return out;
 }
@@ -124,7 +127,7 @@ struct X87Ordering {
         __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfldt %[b]\n\tfldt %[a]\n\t" instruction             \
                          "\n\tfnstsw %[sw]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY                                        \
                          : [sw] "=m"(status), "=@ccc"(carry), "=@ccz"(zero), "=@ccp"(parity)           \
-                         : [a] "m"(a), [b] "m"(b), [cw] "m"(controlWord)                               \
+                         : [a] "m"(a), [b] "m"(b), [cw] "m"(controlWord), [masked] "m"(AllMasked) \
                          : SEGMENTS_X87_CLOBBERS);                                                     \
         const Ordering ordering = parity ? Ordering::Unordered                                         \
                                   : zero ? Ordering::Equal                                             \

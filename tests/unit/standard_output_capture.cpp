@@ -1,5 +1,7 @@
 // POSIX form of the capture: dup/dup2 onto descriptor 1, and a read end
-// that never blocks. Elsewhere the capture stays inactive.
+// that never blocks. Win32 form: the process's standard output handle is
+// replaced by a pipe, which the streams take when they open. Elsewhere the
+// capture stays inactive.
 #include "tests/unit/standard_output_capture.h"
 
 #include <cstdio>
@@ -42,6 +44,32 @@ std::string StandardOutputCapture::Drain() {
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
 }
+
+#elif defined(_WIN32)
+#include "platform/win32/test_support.h"
+
+namespace {
+// One capture at a time: the handles it replaced and reads from.
+platform::Handle savedOutputHandle = platform::InvalidHandle;
+platform::Handle captureReader = platform::InvalidHandle;
+}  // namespace
+
+StandardOutputCapture::StandardOutputCapture() {
+    std::fflush(stdout);
+    const platform::testing::PipeEnds pipe = platform::testing::CreatePipeEnds();
+    savedOutputHandle = platform::testing::ReplaceStandardHandle(platform::StandardStream::Output, pipe.writeEnd);
+    captureReader = pipe.readEnd;
+    active_ = true;
+}
+
+StandardOutputCapture::~StandardOutputCapture() {
+    const platform::Handle writer =
+        platform::testing::ReplaceStandardHandle(platform::StandardStream::Output, savedOutputHandle);
+    platform::CloseHandle(writer);
+    platform::CloseHandle(captureReader);
+}
+
+std::string StandardOutputCapture::Drain() { return platform::testing::ReadWhatIsWaiting(captureReader); }
 
 #else
 

@@ -1,4 +1,5 @@
-// The x87 unit of an x86 processor, where the native extended type computes.
+// The x87 unit of an x86 processor, where the native extended type computes;
+// the same instructions on every operating system.
 #include "platform/fpu.h"
 
 namespace platform {

@@ -1,0 +1,64 @@
+// Standard handles and byte I/O over the Win32 API.
+#include <windows.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+HANDLE ToWin32(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+DWORD StandardHandleNumber(StandardStream which) {
+    switch (which) {
+        case StandardStream::Input: return STD_INPUT_HANDLE;
+        case StandardStream::Output: return STD_OUTPUT_HANDLE;
+        case StandardStream::Error: return STD_ERROR_HANDLE;
+    }
+    return STD_INPUT_HANDLE;
+}
+
+}  // namespace
+
+// A read on a pipe whose writer has gone: the end of the input.
+const std::uint32_t BrokenPipeCode = ERROR_BROKEN_PIPE;
+
+// InvalidHandle is INVALID_HANDLE_VALUE itself, so a failing GetStdHandle
+// needs no translation. A process without a standard handle gets a null
+// one, which fails as an unknown device or at its first read.
+static_assert(InvalidHandle == -1);
+
+Handle StandardHandle(StandardStream which) {
+    return reinterpret_cast<Handle>(::GetStdHandle(StandardHandleNumber(which)));
+}
+
+bool ReadBytes(Handle handle, std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* count) {
+    DWORD got = 0;
+    const BOOL succeeded = ::ReadFile(ToWin32(handle), buffer, capacity, &got, nullptr);
+    *count = succeeded ? got : 0;
+    return succeeded != FALSE;
+}
+
+bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
+    // A synchronous WriteFile returns only when a file, pipe or console has
+    // taken every byte, so its success is the whole contract; the count it
+    // reports is not needed.
+    DWORD put = 0;
+    return ::WriteFile(ToWin32(handle), bytes, count, &put, nullptr) != FALSE;
+}
+
+DeviceType DeviceTypeOf(Handle handle) {
+    switch (::GetFileType(ToWin32(handle))) {
+        case FILE_TYPE_UNKNOWN: return DeviceType::Unknown;
+        case FILE_TYPE_CHAR: return DeviceType::Character;
+        default: return DeviceType::Other;
+    }
+}
+
+bool CloseHandle(Handle handle) { return ::CloseHandle(ToWin32(handle)) != FALSE; }
+
+// The thread's own last-error value, read right after the failing call.
+std::uint32_t LastErrorCode() { return ::GetLastError(); }
+
+void ExitProcess(std::uint32_t code) { ::ExitProcess(code); }
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+#include "platform/win32/test_support.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/win32/exception_chain.h"
+
+namespace platform::testing {
+namespace {
+
+HANDLE ToWin32(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+Handle FromWin32(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "test support: %s failed with error %lu\n", what, ::GetLastError());
+    std::exit(99);
+}
+
+HANDLE Checked(HANDLE handle, const char* what) {
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) Fail(what);
+    return handle;
+}
+
+std::string ReadAll(HANDLE handle) {
+    std::string text;
+    char chunk[512];
+    DWORD got = 0;
+    while (::ReadFile(handle, chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
+    return text;
+}
+
+HANDLE OpenFile(const std::string& path, DWORD access) {
+    return Checked(::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                   "CreateFileA");
+}
+
+std::string DirectoryOfThisProgram() {
+    char path[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length == MAX_PATH) Fail("GetModuleFileNameA");
+    std::string directory(path, length);
+    return directory.substr(0, directory.find_last_of("\\/") + 1);
+}
+
+struct CleanupFrame {
+    EXCEPTION_REGISTRATION_RECORD record;  // first, so that the chain's pointer is the frame's
+    void (*cleanup)();
+};
+
+EXCEPTION_DISPOSITION NTAPI CleanUpOnUnwind(EXCEPTION_RECORD* record, void* frame, CONTEXT*, void*) {
+    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0) reinterpret_cast<CleanupFrame*>(frame)->cleanup();
+    return ExceptionContinueSearch;
+}
+
+}  // namespace
+
+TemporaryFile::TemporaryFile(std::string_view content) {
+    char directory[MAX_PATH];
+    char path[MAX_PATH];
+    if (::GetTempPathA(MAX_PATH, directory) == 0) Fail("GetTempPathA");
+    if (::GetTempFileNameA(directory, "seg", 0, path) == 0) Fail("GetTempFileNameA");
+    path_ = path;
+    const HANDLE file = OpenFile(path_, GENERIC_WRITE);
+    DWORD written = 0;
+    if (!::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr)) Fail("WriteFile");
+    ::CloseHandle(file);
+}
+
+TemporaryFile::~TemporaryFile() { ::DeleteFileA(path_.c_str()); }
+
+Handle TemporaryFile::OpenForReading() const { return FromWin32(OpenFile(path_, GENERIC_READ)); }
+
+Handle TemporaryFile::OpenForWriting() const { return FromWin32(OpenFile(path_, GENERIC_WRITE)); }
+
+std::string TemporaryFile::Content() const {
+    const HANDLE file = OpenFile(path_, GENERIC_READ);
+    std::string text = ReadAll(file);
+    ::CloseHandle(file);
+    return text;
+}
+
+PipeEnds CreatePipeEnds() {
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) Fail("CreatePipe");
+    return {FromWin32(readEnd), FromWin32(writeEnd)};
+}
+
+Handle OpenNullDevice() {
+    return FromWin32(Checked(::CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr),
+                             "CreateFileA NUL"));
+}
+
+Handle ClosedHandle() {
+    const Handle handle = OpenNullDevice();
+    ::CloseHandle(ToWin32(handle));
+    return handle;
+}
+
+Handle ReplaceStandardHandle(StandardStream which, Handle handle) {
+    const DWORD number = which == StandardStream::Input    ? STD_INPUT_HANDLE
+                         : which == StandardStream::Output ? STD_OUTPUT_HANDLE
+                                                           : STD_ERROR_HANDLE;
+    const HANDLE previous = ::GetStdHandle(number);
+    if (!::SetStdHandle(number, ToWin32(handle))) Fail("SetStdHandle");
+    return FromWin32(previous);
+}
+
+std::string ReadWhatIsWaiting(Handle pipeReadEnd) {
+    std::string text;
+    DWORD waiting = 0;
+    while (::PeekNamedPipe(ToWin32(pipeReadEnd), nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+        char chunk[512];
+        DWORD got = 0;
+        if (!::ReadFile(ToWin32(pipeReadEnd), chunk, waiting < sizeof chunk ? waiting : sizeof chunk, &got, nullptr))
+            break;
+        text.append(chunk, got);
+    }
+    return text;
+}
+
+void PretendADebuggerIsAttached() {
+    // The process environment block's BeingDebugged byte (offset 2), which
+    // IsDebuggerPresent reads; the block's address is at offset 0x30 of the
+    // thread's information block.
+    unsigned char* block = nullptr;
+    __asm__("movl %%fs:0x30, %0" : "=r"(block));
+    block[2] = 1;
+    if (!::IsDebuggerPresent()) Fail("PretendADebuggerIsAttached");
+}
+
+ChildRun RunProgramBeside(std::string_view programFile, std::string_view argument) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outputRead = nullptr, outputWrite = nullptr, errorRead = nullptr, errorWrite = nullptr;
+    if (!::CreatePipe(&outputRead, &outputWrite, &inheritable, 0)) Fail("CreatePipe");
+    if (!::CreatePipe(&errorRead, &errorWrite, &inheritable, 0)) Fail("CreatePipe");
+    // Only the child's ends are inherited.
+    ::SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(errorRead, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE input = Checked(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                               OPEN_EXISTING, 0, nullptr),
+                                 "CreateFileA NUL");
+
+    std::string program = DirectoryOfThisProgram();
+    program.append(programFile);
+    std::string commandLine = "\"" + program + "\" ";
+    commandLine.append(argument);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = outputWrite;
+    startup.hStdError = errorWrite;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                          &process))
+        Fail("CreateProcessA");
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(input);
+    ::CloseHandle(outputWrite);
+    ::CloseHandle(errorWrite);
+
+    // The outputs are short: the pipes hold them until the child has ended.
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    ::CloseHandle(process.hProcess);
+    ChildRun run{exitCode, ReadAll(outputRead), ReadAll(errorRead)};
+    ::CloseHandle(outputRead);
+    ::CloseHandle(errorRead);
+    return run;
+}
+
+void RunInsideCleanupFrame(void (*body)(), void (*cleanup)()) {
+    CleanupFrame frame{};
+    frame.record.Handler = CleanUpOnUnwind;
+    frame.cleanup = cleanup;
+    win32::LinkFrame(frame.record);
+    body();
+    win32::UnlinkFrame(frame.record);
+}
+
+}  // namespace platform::testing

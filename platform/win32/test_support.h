@@ -1,0 +1,68 @@
+// Windows objects for the tests of the Win32 layer: files, pipes, the null
+// device and child processes, so that the tests themselves need no system
+// header. Every failure here ends the test program with a message, as a
+// test cannot go on without its object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace platform::testing {
+
+// A file in the temporary directory, deleted with the object.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string_view content);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    Handle OpenForReading() const;
+    Handle OpenForWriting() const;  // at the start, keeping what follows
+    std::string Content() const;
+
+private:
+    std::string path_;
+};
+
+struct PipeEnds {
+    Handle readEnd;
+    Handle writeEnd;
+};
+PipeEnds CreatePipeEnds();
+
+// The system's null device, a character device.
+Handle OpenNullDevice();
+
+// A handle value that was valid and has been closed.
+Handle ClosedHandle();
+
+// Makes `handle` this process's standard handle `which`; gives the one it replaces.
+Handle ReplaceStandardHandle(StandardStream which, Handle handle);
+
+// The bytes waiting in a pipe, read without waiting for more.
+std::string ReadWhatIsWaiting(Handle pipeReadEnd);
+
+// Makes this process look as if a debugger were attached to it, as the
+// system's unhandled-fault filter sees it.
+void PretendADebuggerIsAttached();
+
+struct ChildRun {
+    std::uint32_t exitCode;
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+// Runs the program `programFile` that lies beside the running test program,
+// with `argument`, its standard input the null device, and collects its
+// standard output and standard error through pipes.
+ChildRun RunProgramBeside(std::string_view programFile, std::string_view argument);
+
+// Runs `body` inside an exception frame of its own, which takes no fault but
+// runs `cleanup` when the stack is unwound past it.
+void RunInsideCleanupFrame(void (*body)(), void (*cleanup)());
+
+}  // namespace platform::testing

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Failing environments that the case files cannot express: a read-only file
+as standard output, a directory as standard input, and input streams far
+larger than memory should ever need (blanks without end, a 1 GiB line, a
+64 MiB token), streamed through a pipe without holding them here. Every
+case checks the exact standard output and exit code; the streams also
+check that the program's peak memory stays where it was after 1 MiB.
+
+Usage: environment_faults_test.py --program PATH [--emulator CMD;ARGS]
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+COMMAND = []
+DEADLINE = 300  # seconds; the program is killed after this, which fails the case
+PIECE = 1 << 20  # bytes written to the pipe at a time
+# Peak memory may exceed that after 1 MiB of input by this much, whatever the input size.
+MEMORY_SLACK_KIB = 8 * 1024
+
+YES_CROSSING = b"Yes\r\n1.000,1.000"
+
+
+def error_message(number):
+    """The bytes of a run-time error message, with any code location."""
+    return re.compile(b"Runtime error" + b"%4d" % number + b" at [0-9A-F]{8}\x00\r\n\\Z")
+
+
+def finish(proc):
+    """Waits for the program, killing it after DEADLINE; returns its exit code."""
+    timer = threading.Timer(DEADLINE, proc.kill)
+    timer.start()
+    code = proc.wait()
+    timer.cancel()
+    return code
+
+
+def run(stdin, stdout=subprocess.PIPE):
+    """Runs the program on the given descriptors; returns (output, exit code)."""
+    proc = subprocess.Popen(COMMAND, stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL)
+    out = proc.stdout.read() if stdout == subprocess.PIPE else b""
+    if proc.stdout:
+        proc.stdout.close()
+    return out, finish(proc)
+
+
+def peak_memory_kib(pid):
+    """The peak resident memory of the process's current program. Unlike
+    ru_maxrss, which keeps the peak of the forking interpreter across exec,
+    VmHWM starts again with the program."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise RuntimeError("no VmHWM")
+
+
+def stream(head, filler, size, tail=b""):
+    """Sends head and `size` bytes made of `filler` repeated through a pipe,
+    notes the program's peak memory while it waits for more, then sends tail
+    and ends the input. Returns (output, exit code, peak KiB); `size` must
+    exceed what the pipe holds, so that the program has surely read most of
+    the stream when its memory is taken."""
+    proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    piece = filler * (PIECE // len(filler) + 1)
+    peak = None
+    try:
+        proc.stdin.write(head)
+        left = size
+        while left > 0:
+            proc.stdin.write(piece[:min(left, PIECE)])
+            left -= min(left, PIECE)
+        proc.stdin.flush()
+        peak = peak_memory_kib(proc.pid)
+        proc.stdin.write(tail)
+        proc.stdin.close()
+    except BrokenPipeError:
+        pass  # the program stopped reading early; its output and exit code tell why
+    out = proc.stdout.read()
+    proc.stdout.close()
+    return out, finish(proc), peak
+
+
+class OutputThatCannotBeWritten(unittest.TestCase):
+    def test_read_only_file_as_standard_output(self):
+        # The file opens, so output waits in the buffer; writing it out at the
+        # end fails with EBADF 9, which ends the run instead of exit code 0.
+        cases = [
+            ("crossing", b"0 0 2 2\n0 2 2 0\n\n", 9),
+            ("no common point", b"0 0 1 0\n0 1 1 1\n\n", 9),
+            ("malformed number: its own error comes first", b"0 0 abc 2\n0 2 2 0\n", 106),
+        ]
+        with tempfile.TemporaryDirectory() as workdir:
+            path = os.path.join(workdir, "answer")
+            for name, text, exit_code in cases:
+                with self.subTest(name):
+                    open(path, "wb").close()
+                    with open(path, "rb") as read_only:
+                        proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=read_only,
+                                                stderr=subprocess.DEVNULL)
+                        proc.stdin.write(text)
+                        proc.stdin.close()
+                        code = finish(proc)
+                    self.assertEqual(code, exit_code)
+                    self.assertEqual(os.path.getsize(path), 0)
+
+
+class InputThatCannotBeRead(unittest.TestCase):
+    def test_directory_as_standard_input(self):
+        # A read on a directory fails with EISDIR 21; the first statement reports it.
+        with tempfile.TemporaryDirectory() as workdir:
+            directory = os.open(workdir, os.O_RDONLY | os.O_DIRECTORY)
+            try:
+                out, code = run(directory)
+            finally:
+                os.close(directory)
+        self.assertRegex(out, error_message(21))
+        self.assertEqual(code, 21)
+
+
+class InputLargerThanMemory(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # The peak after the first mebibyte of blanks: start-up and the streams.
+        _, _, cls.small_run_kib = stream(b"", b" ", 1 << 20)
+
+    def assertMemoryFlat(self, peak_kib):
+        print(f"\n  peak memory {peak_kib} KiB (after 1 MiB of input: {self.small_run_kib} KiB)", file=sys.stderr)
+        self.assertIsNotNone(peak_kib)
+        self.assertLessEqual(peak_kib, self.small_run_kib + MEMORY_SLACK_KIB)
+
+    def test_blanks_without_end(self):
+        # Every blank byte but 26 (which would end the input), 64 MiB of them:
+        # the first number is still being looked for when the stream ends,
+        # so all eight coordinates are 0.
+        blanks = bytes(b for b in range(33) if b != 26)
+        out, code, peak = stream(b"", blanks, 64 << 20)
+        self.assertEqual((out, code), (b"Yes\r\n", 0))
+        self.assertMemoryFlat(peak)
+
+    def test_gigabyte_line_without_line_end(self):
+        # The third line, which is discarded unread, is 1 GiB of text that
+        # would be malformed numbers if it were parsed, and never ends.
+        out, code, peak = stream(b"0 0 2 2\n0 2 2 0\n", b"x1 abc 99999999999 -$ ", 1 << 30)
+        self.assertEqual((out, code), (YES_CROSSING, 0))
+        self.assertMemoryFlat(peak)
+
+    def test_token_of_64_mebibytes(self):
+        # One run of 64 Mi digits where the third value stands: a malformed
+        # number, reported when its statement ends.
+        out, code, peak = stream(b"0 0 ", b"7", 64 << 20, b" 2\n0 2 2 0\n\n")
+        self.assertRegex(out, error_message(106))
+        self.assertEqual(code, 106)
+        self.assertMemoryFlat(peak)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
+    args, rest = parser.parse_known_args()
+    COMMAND.extend([c for c in args.emulator.split(";") if c] + [args.program])
+    unittest.main(argv=[sys.argv[0], "-v"] + rest)
+
+
+if __name__ == "__main__":
+    main()
