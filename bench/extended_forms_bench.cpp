@@ -5,36 +5,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/formatter_values.h"
 #include "bench/extended_forms.h"
 
 namespace {
 
 using bench_forms::Form;
 
-// Crossing-point coordinates: 32-bit integers plus a fraction, as the main flow writes them.
-std::vector<double> Coordinates() {
-    std::mt19937_64 random(42);
-    std::vector<double> values(4096);
-    for (double& value : values) {
-        const auto integer = static_cast<std::int32_t>(static_cast<std::uint32_t>(random()));
-        value = integer + static_cast<double>(random() % 1000000) / 1e6;
-    }
-    return values;
-}
-
-// Magnitudes below 10, which the formatter does not scale.
-std::vector<double> SmallValues() {
-    std::mt19937_64 random(43);
-    std::vector<double> values(4096);
-    for (double& value : values) value = static_cast<double>(random() % 20000000) / 1e6 - 10.0;
-    return values;
-}
+using bench_values::Coordinates;
+using bench_values::SmallValues;
 
 using Segments = std::array<std::int32_t, 8>;
 

@@ -2,34 +2,18 @@
 // coordinate, and of the C library's "%.3f" on the same values, side by side.
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/formatter_values.h"
 #include "textio/extended.h"
 #include "textio/format_real.h"
 
 namespace {
 
-// Crossing-point coordinates: 32-bit integers plus a fraction.
-std::vector<double> Coordinates() {
-    std::mt19937_64 random(42);
-    std::vector<double> values(4096);
-    for (double& value : values) {
-        const auto integer = static_cast<std::int32_t>(static_cast<std::uint32_t>(random()));
-        value = integer + static_cast<double>(random() % 1000000) / 1e6;
-    }
-    return values;
-}
-
-// Magnitudes below 10, which the formatter does not scale.
-std::vector<double> SmallValues() {
-    std::mt19937_64 random(43);
-    std::vector<double> values(4096);
-    for (double& value : values) value = static_cast<double>(random() % 20000000) / 1e6 - 10.0;
-    return values;
-}
+using bench_values::Coordinates;
+using bench_values::SmallValues;
 
 void FormatRealThreeDecimals(benchmark::State& state, std::vector<double> (*source)()) {
     const std::vector<double> values = source();
