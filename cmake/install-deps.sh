@@ -6,7 +6,9 @@ export DEBIAN_FRONTEND=noninteractive
 # aarch64: MPFR for the target, the reference of its extended arithmetic tests.
 dpkg --add-architecture arm64
 # win32: the tests run the 32-bit Windows program under Wine, whose 32-bit
-# part comes from the i386 architecture.
+# part comes from the i386 architecture. Where the kernel refuses 32-bit
+# programs, they run in a small virtual machine instead, made once with
+# debootstrap and mkfs.ext4 and started with qemu-system-x86_64.
 dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
@@ -15,5 +17,6 @@ apt-get install -y -qq --no-install-recommends \
   g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 \
   clang libclang-rt-14-dev \
   g++-mingw-w64-i686 wine wine32:i386 \
+  debootstrap qemu-system-x86 e2fsprogs \
   binutils strace valgrind >/dev/null
 echo "dependencies installed"

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Builds and tests every target whose toolchain is installed, then names the
-# targets it skipped with the command that installs what they need.
-# With STRICT=1 a skipped target is a failure.
+# targets it skipped with the command that installs what they need, and says
+# how each Windows target ran.
+#   TARGETS="native win32"  only these targets, in this order
+#   STRICT=1                a skipped target, or a Windows target that could
+#                           only be built and not run, is a failure
+#   SEGMENTS_WIN32_ROUTE=direct|vm
+#                           run the win32 tests directly under Wine or in the
+#                           test machine, instead of deciding by the probe
 set -u
 cd "$(dirname "$0")/.."
 
@@ -12,28 +18,114 @@ targets=(
   "aarch64|aarch64-linux-gnu-g++ qemu-aarch64 cmake ninja|make deps"
   "sanitize|g++ cmake ninja|make deps"
   "fuzz|clang++ cmake ninja|make deps"
-  "win32|i686-w64-mingw32-g++-posix wine cmake ninja|make deps"
+  "win32|i686-w64-mingw32-g++-posix i686-w64-mingw32-objdump cmake ninja|make deps"
 )
 
 failed=()
 skipped=()
-for row in "${targets[@]}"; do
+how_windows_ran=()
+
+missing_commands() {
+  local tool missing=""
+  for tool in "$@"; do command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"; done
+  echo "$missing"
+}
+
+build_target() {
+  local name="$1"
+  shift
+  cmake --preset "$name" "$@" >/dev/null && cmake --build --preset "$name"
+}
+
+test_target() {
+  build_target "$1" && ctest --preset "$1"
+}
+
+# 32-bit Windows programs run under Wine where this machine starts 32-bit
+# programs; where its kernel refuses them, Wine runs inside a small virtual
+# machine whose kernel does not. Where neither works, the program is still
+# built and its form checked.
+test_win32() {
+  local route="${SEGMENTS_WIN32_ROUTE:-}"
+  if [ -z "$route" ]; then
+    if bash cmake/runs-32-bit-programs.sh; then route=direct; else route=vm; fi
+  fi
+  case "$route" in
+    direct) test_win32_directly ;;
+    vm) test_win32_in_vm ;;
+    *) echo "SEGMENTS_WIN32_ROUTE must be direct or vm, not '$route'"; return 1 ;;
+  esac
+}
+
+check_win32_form() {
+  bash cmake/check-windows-program.sh i686-w64-mingw32-objdump build/win32/segments.exe pei-i386
+}
+
+test_win32_directly() {
+  local missing
+  missing="$(missing_commands wine)"
+  if [ -n "$missing" ]; then
+    win32_not_run "missing:$missing; install with: make deps"
+    return
+  fi
+  how_windows_ran+=("win32: ran directly under Wine (this machine starts 32-bit programs)")
+  build_target win32 && check_win32_form && ctest --preset win32
+}
+
+test_win32_in_vm() {
+  local missing
+  # The tests run in the guest, whose interpreter is the system's.
+  build_target win32 -DPython3_EXECUTABLE=/usr/bin/python3 && check_win32_form || return 1
+  missing="$(missing_commands qemu-system-x86_64 mkfs.ext4 debootstrap flock)"
+  if [ -n "$missing" ]; then
+    win32_not_run "this machine refuses 32-bit programs and the test machine needs:$missing (make deps)"
+    return
+  fi
+  if ! bash cmake/win32-vm/image.sh >/dev/null; then
+    win32_not_run "this machine refuses 32-bit programs and the test machine could not be made (see above)"
+    return
+  fi
+  how_windows_ran+=("win32: ran under Wine in the test machine (this machine refuses 32-bit programs)")
+  bash cmake/win32-vm/run.sh --wine-prefix "$PWD/build/win32/wine-prefix" "$PWD" ctest --preset win32
+}
+
+# The win32 row only built and checked its program's form.
+win32_not_run() {
+  how_windows_ran+=("win32: built and its form checked, not run: $1")
+  skipped+=("win32 (not run: $1)")
+}
+
+selected=()
+if [ -n "${TARGETS:-}" ]; then
+  for wanted in $TARGETS; do
+    found=""
+    for row in "${targets[@]}"; do
+      [ "${row%%|*}" = "$wanted" ] && found="$row"
+    done
+    [ -n "$found" ] || { echo "unknown target '$wanted'; known: $(printf '%s ' "${targets[@]%%|*}")"; exit 2; }
+    selected+=("$found")
+  done
+else
+  selected=("${targets[@]}")
+fi
+
+for row in "${selected[@]}"; do
   IFS='|' read -r name needs install <<<"$row"
-  missing=""
-  for tool in $needs; do command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"; done
+  # shellcheck disable=SC2086
+  missing="$(missing_commands $needs)"
   if [ -n "$missing" ]; then
     skipped+=("$name (missing:$missing; install with: $install)")
     continue
   fi
   echo "=== $name"
-  if cmake --preset "$name" >/dev/null && cmake --build --preset "$name" && ctest --preset "$name"; then
-    :
-  else
-    failed+=("$name")
-  fi
+  case "$name" in
+    win32) test_win32 ;;
+    *) test_target "$name" ;;
+  esac || failed+=("$name")
 done
 
 for s in "${skipped[@]}"; do echo "skipped target: $s"; done
+for h in "${how_windows_ran[@]}"; do echo "$h"; done
 [ ${#failed[@]} -eq 0 ] || { echo "failed targets: ${failed[*]}"; exit 1; }
 if [ ${#skipped[@]} -gt 0 ] && [ "${STRICT:-0}" = 1 ]; then
   echo "skipped targets count as failures here"
