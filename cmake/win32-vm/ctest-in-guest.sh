@@ -18,10 +18,10 @@
 set -u
 
 readonly windows_specific='^(wine|win32|cli|runtime|footprint|extended)\.|Win32'
+# Each entry: a regular expression of test names, ";;", why they cannot pass.
 emulator_limits=(
-  'ExtendedAgainstX87\.|compares the software form with the x87 unit bit for bit, flags included'
-  'Win32Fault\.FaultWhileEnding|locates an x87 fault by the address of the faulting instruction'
-  'Win32Fault\..*/(x87_divide_by_zero|inexact_unmasked|registry_mask)|locates an x87 fault by the address of the faulting instruction'
+  'ExtendedAgainstX87\.;;compare the software form with the x87 unit bit for bit, flags included'
+  'Win32Fault\.FaultWhileEnding|Win32Fault\..*/(x87_divide_by_zero|inexact_unmasked|registry_mask);;locate an x87 fault by the address of the faulting instruction'
 )
 
 if [ "${SEGMENTS_VM_ACCEL:-}" != tcg ]; then
@@ -31,8 +31,8 @@ fi
 echo "full emulation: only the Windows-specific tests run (regular expression $windows_specific)"
 excluded=""
 for limit in "${emulator_limits[@]}"; do
-  pattern="${limit%%|*}"
-  echo "full emulation: not run: $pattern: the test ${limit#*|}, which the emulated x87 unit does not reproduce"
+  pattern="${limit%%;;*}"
+  echo "full emulation: not run: $pattern: these tests ${limit#*;;}, which the emulated x87 unit does not reproduce"
   excluded="${excluded:+$excluded|}$pattern"
 done
 exec ctest "$@" -R "$windows_specific" -E "$excluded"
