@@ -118,6 +118,12 @@ void RaiseFault(std::uint32_t faultCode, std::uint32_t location) {
 }  // namespace platform
 
 int RunInFaultFrame() {
+    // A stack overflow is raised on the stack that overflowed, and the
+    // system's search for a handler, the unwinding and the handler's own
+    // test need more of it than a single guard page leaves (Wine then ends
+    // the process at once). This much stays free for them.
+    ULONG stackForOverflow = 64 * 1024;
+    ::SetThreadStackGuarantee(&stackForOverflow);
     platform::startedInFaultFrame = true;
     const int result = mainCRTStartup();
     platform::RemoveFaultHandler();
