@@ -6,7 +6,8 @@ export DEBIAN_FRONTEND=noninteractive
 # aarch64: MPFR for the target, the reference of its extended arithmetic tests.
 dpkg --add-architecture arm64
 # win32: the tests run the 32-bit Windows program under Wine, whose 32-bit
-# part comes from the i386 architecture.
+# part comes from the i386 architecture. win64: the 64-bit Windows program
+# runs under wine64, which installs beside it.
 dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
@@ -15,5 +16,6 @@ apt-get install -y -qq --no-install-recommends \
   g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 \
   clang libclang-rt-14-dev \
   g++-mingw-w64-i686 wine wine32:i386 \
+  g++-mingw-w64-x86-64-posix wine64 \
   binutils strace valgrind >/dev/null
 echo "dependencies installed"

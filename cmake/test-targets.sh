@@ -13,6 +13,7 @@ targets=(
   "sanitize|g++ cmake ninja|make deps"
   "fuzz|clang++ cmake ninja|make deps"
   "win32|i686-w64-mingw32-g++-posix wine cmake ninja|make deps"
+  "win64|x86_64-w64-mingw32-g++-posix /usr/lib/wine/wine64 cmake ninja|make deps"
 )
 
 failed=()
