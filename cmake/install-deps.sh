@@ -8,7 +8,8 @@ dpkg --add-architecture arm64
 # win32: the tests run the 32-bit Windows program under Wine, whose 32-bit
 # part comes from the i386 architecture. Where the kernel refuses 32-bit
 # programs, they run in a small virtual machine instead, made once with
-# debootstrap and mkfs.ext4 and started with qemu-system-x86_64.
+# debootstrap and mkfs.ext4 and started with qemu-system-x86_64. win64: the
+# 64-bit Windows program runs under wine64, which installs beside it.
 dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
@@ -18,5 +19,6 @@ apt-get install -y -qq --no-install-recommends \
   clang libclang-rt-14-dev \
   g++-mingw-w64-i686 wine wine32:i386 \
   debootstrap qemu-system-x86 e2fsprogs \
+  g++-mingw-w64-x86-64-posix wine64 \
   binutils strace valgrind >/dev/null
 echo "dependencies installed"

@@ -19,6 +19,7 @@ targets=(
   "sanitize|g++ cmake ninja|make deps"
   "fuzz|clang++ cmake ninja|make deps"
   "win32|i686-w64-mingw32-g++-posix i686-w64-mingw32-objdump cmake ninja|make deps"
+  "win64|x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump /usr/lib/wine/wine64 cmake ninja|make deps"
 )
 
 failed=()
@@ -89,6 +90,14 @@ test_win32_in_vm() {
   bash cmake/win32-vm/run.sh --wine-prefix "$PWD/build/win32/wine-prefix" "$PWD" ctest --preset win32
 }
 
+# 64-bit Wine runs on every machine that runs 64-bit programs.
+test_win64() {
+  how_windows_ran+=("win64: ran directly under 64-bit Wine")
+  build_target win64 &&
+    bash cmake/check-windows-program.sh x86_64-w64-mingw32-objdump build/win64/segments.exe pei-x86-64 &&
+    ctest --preset win64
+}
+
 # The win32 row only built and checked its program's form.
 win32_not_run() {
   how_windows_ran+=("win32: built and its form checked, not run: $1")
@@ -120,6 +129,7 @@ for row in "${selected[@]}"; do
   echo "=== $name"
   case "$name" in
     win32) test_win32 ;;
+    win64) test_win64 ;;
     *) test_target "$name" ;;
   esac || failed+=("$name")
 done

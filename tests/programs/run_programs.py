@@ -22,7 +22,9 @@ Without addr2line the location checks are skipped.
 
 An exit code that depends on the platform (the OS's own error numbers) is an
 object keyed by platform with a "default" entry; "skip_on" names the
-platforms where a case cannot be set up, each with the reason.
+platforms (or targets, where a target shares its platform's numbers but not
+all its behaviour) where a case cannot be set up or shown, each with the
+reason.
 """
 import argparse
 import os
@@ -49,7 +51,10 @@ CASES = [
          stdout="Yes\r\n" + message(200), exit=200,
          location=("line", "tests/programs/scenario.cpp", "fault: integer divide")),
     dict(name="recursion without end: stack overflow caught on the alternate stack", program="processor_fault",
-         args=["stack-overflow"], stdout="Yes\r\n" + message(202), exit=202, location=("in", "NextLevel", None)),
+         args=["stack-overflow"], stdout="Yes\r\n" + message(202), exit=202, location=("in", "NextLevel", None),
+         skip_on={"win64": "Wine limitation: 64-bit Wine raises the overflow two pages above the end of the stack, "
+                           "ignoring the stack guarantee that the program asks for, and ends the process with exit "
+                           "code 1 when its own search for a handler runs out of that room, before any handler runs"}),
     dict(name="no fault: the verdict alone", program="processor_fault", args=["none"], stdout="Yes\r\n", exit=0),
 
     # A pending I/O code at CheckIo: its low 8 bits, never 0, reported just after the call.
@@ -228,6 +233,7 @@ def main():
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--extended-form", default="native", help="native (x87) or soft (the emulation)")
     parser.add_argument("--platform", default="native")
+    parser.add_argument("--target", default="", help="the build's target, when its limits differ from the platform's")
     args = parser.parse_args()
     programs = dict(item.split("=", 1) for item in args.program)
     emulator = [c for c in args.emulator.split(";") if c]
@@ -241,10 +247,10 @@ def main():
             if case.get("x86") and not x86:
                 skipped += 1
                 continue
-            reason = case.get("skip_on", {}).get(args.platform)
-            if reason is not None:
+            where = next((w for w in (args.target, args.platform) if w in case.get("skip_on", {})), None)
+            if where is not None:
                 skipped += 1
-                print(f"SKIP {case['name']} ({args.platform}: {reason})")
+                print(f"SKIP {case['name']} ({where}: {case['skip_on'][where]})")
                 continue
             expected_exit = case["exit"]
             if isinstance(expected_exit, dict):
