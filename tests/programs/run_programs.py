@@ -124,6 +124,13 @@ CASES = [
          args=["none"], stdout_to="broken_pipe", stdout="", exit={"default": 32, "win32": 233}),
     dict(name="late output lost on a full device: ENOSPC ends the run", program="late_output", args=["none"],
          stdout_to="full", stdout="", exit={"default": 28, "win32": 112}),
+    # A failing last write's code goes straight to the run-time error, which keeps its low 8 bits.
+    dict(name="last write fails with code 1784: error 248", program="late_output", args=["final-write-fails", "1784"],
+         stdout_to="file", stdout=message(248), exit=248),
+    dict(name="last write fails with code 0x1FF: error 255", program="late_output",
+         args=["final-write-fails", "0x1FF"], stdout_to="file", stdout=message(255), exit=255),
+    dict(name="last write fails with code 0x100: low bits 0 give 255", program="late_output",
+         args=["final-write-fails", "0x100"], stdout_to="file", stdout=message(255), exit=255),
 ]
 
 
