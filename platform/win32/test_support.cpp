@@ -79,6 +79,23 @@ PipeEnds CreatePipeEnds() {
     return {FromWin32(readEnd), FromWin32(writeEnd)};
 }
 
+PipeEnds CreateFullNoWaitPipe() {
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 4096)) Fail("CreatePipe");
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    if (!::SetNamedPipeHandleState(writeEnd, &mode, nullptr, nullptr)) Fail("SetNamedPipeHandleState");
+    // Large pieces until one is refused, then single bytes for what is left.
+    const char filler[512] = {};
+    for (DWORD size : {DWORD{sizeof filler}, DWORD{1}}) {
+        DWORD put = 0;
+        do {
+            if (!::WriteFile(writeEnd, filler, size, &put, nullptr)) Fail("WriteFile");
+        } while (put > 0);
+    }
+    return {FromWin32(readEnd), FromWin32(writeEnd)};
+}
+
 Handle OpenNullDevice() {
     return FromWin32(Checked(::CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                            nullptr, OPEN_EXISTING, 0, nullptr),
