@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -46,6 +47,7 @@ Outcome RunProgram(const World& world) {
     if (child == 0) RunChild(world, report);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) std::abort();
     }
 
     Outcome outcome;
