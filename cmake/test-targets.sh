@@ -7,9 +7,11 @@ cd "$(dirname "$0")/.."
 
 # target | commands it needs | how to get them
 targets=(
-  "native|g++ cmake ninja|make deps"
+  "native|g++ musl-gcc cmake ninja|make deps"
+  "native-glibc|g++ cmake ninja|make deps"
   "native-soft|g++ cmake ninja|make deps"
-  "aarch64|aarch64-linux-gnu-g++ qemu-aarch64 cmake ninja|make deps"
+  "aarch64|aarch64-linux-gnu-g++ qemu-aarch64 /usr/lib/aarch64-linux-musl/libc.a cmake ninja|make deps"
+  "aarch64-glibc|aarch64-linux-gnu-g++ qemu-aarch64 cmake ninja|make deps"
   "sanitize|g++ cmake ninja|make deps"
   "fuzz|clang++ cmake ninja|make deps"
   "win32|i686-w64-mingw32-g++-posix wine cmake ninja|make deps"
@@ -20,7 +22,8 @@ skipped=()
 for row in "${targets[@]}"; do
   IFS='|' read -r name needs install <<<"$row"
   missing=""
-  for tool in $needs; do command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"; done
+  # A command, or a file given by its path (a library that has no command).
+  for tool in $needs; do command -v "$tool" >/dev/null 2>&1 || [ -e "$tool" ] || missing="$missing $tool"; done
   if [ -n "$missing" ]; then
     skipped+=("$name (missing:$missing; install with: $install)")
     continue
