@@ -6,10 +6,12 @@
 MUSL_LIBC := /usr/lib/$(shell gcc -dumpmachine 2>/dev/null | sed 's/-gnu[a-z]*$$/-musl/')/libc.a
 RUN_PRESET := $(if $(wildcard $(MUSL_LIBC)),native,native-glibc)
 
+# The build's messages go to standard error, so that `make run` writes only
+# the program's own bytes on standard output.
 build:
 	@if [ $(RUN_PRESET) != native ]; then echo "musl is not installed: building against glibc instead (make deps installs musl)" >&2; fi
 	@cmake --preset $(RUN_PRESET) >/dev/null
-	@cmake --build --preset $(RUN_PRESET)
+	@cmake --build --preset $(RUN_PRESET) >&2
 
 run: build
 	@./build/$(RUN_PRESET)/segments
