@@ -160,15 +160,19 @@ def main():
             for base in others:
                 rows.append(("whole process, CPU time", format_ns(ours["cpu_median_ns"]), base["name"],
                              format_ns(base["cpu_median_ns"]), f"{base['cpu_ratio_median']:.3f}", ""))
+            ours_calls, ours_instructions = counts[program]
             for base in others:
-                ours_calls, ours_instructions = counts[program]
-                base_calls, base_instructions = counts[base["path"]]
+                base_instructions = counts[base["path"]][1]
                 if ours_instructions is not None and base_instructions is not None:
-                    rows.append(("whole process, instructions (callgrind)", str(ours_instructions), base["name"],
-                                 str(base_instructions), f"{ours_instructions / base_instructions:.3f}", ""))
-                if ours_calls is not None:
+                    rows.append(("whole process, instructions of one run (callgrind)", str(ours_instructions),
+                                 base["name"], str(base_instructions),
+                                 f"{ours_instructions / base_instructions:.3f}", ""))
+            for base in others:
+                base_calls = counts[base["path"]][0]
+                if ours_calls is not None and base_calls is not None:
                     rows.append(("whole process, system calls", str(ours_calls), base["name"], str(base_calls),
                                  f"{ours_calls / base_calls:.3f}", ""))
+            for base in others:
                 rows.append(("whole process, peak resident memory", f"{ours['peak_rss_kb']} KiB", base["name"],
                              f"{base['peak_rss_kb']} KiB", f"{ours['peak_rss_kb'] / base['peak_rss_kb']:.3f}", ""))
             load_note = (f"load average {result['load_before']:.2f} before and {result['load_after']:.2f} after "
