@@ -10,8 +10,10 @@
 #   path is replaced: libstdc++'s directories and GCC's own, then musl's, and
 #   no glibc directory at all.
 # - Its configuration header tests the glibc version with __GLIBC_PREREQ,
-#   which musl does not define; defined as 0 it reads "not glibc", which only
-#   withdraws glibc-specific declarations (gets, thread ids) that we never use.
+#   which musl does not define (an error in #if). Defined as 0 it reads "no
+#   glibc of any version", which only picks libstdc++'s portable fallbacks
+#   for the gets declaration, isinf and isnan, and the thread id: nothing
+#   the program uses.
 # libstdc++'s compiled parts are glibc code and stay out: programs link with
 # -nodefaultlibs and name musl's libc and libgcc alone, so a use of any of
 # those parts fails to link instead of mixing the two C libraries.
@@ -55,7 +57,7 @@ endif()
 string(APPEND segments_include_flags " -isystem ${SEGMENTS_MUSL_INCLUDE_DIR}")
 
 set(CMAKE_CXX_FLAGS_INIT "${segments_include_flags} \"-D__GLIBC_PREREQ(major,minor)=0\"")
-set(CMAKE_C_FLAGS_INIT "${segments_include_flags}")
+set(CMAKE_C_FLAGS_INIT "-nostdinc -isystem ${segments_gcc_include} -isystem ${SEGMENTS_MUSL_INCLUDE_DIR}")
 # musl's specs supply its start files and library path; every program is static.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-specs=${SEGMENTS_MUSL_LIBRARY_DIR}/musl-gcc.specs -static -nodefaultlibs")
 set(CMAKE_CXX_STANDARD_LIBRARIES "-Wl,--start-group -lc -lgcc -lgcc_eh -Wl,--end-group")
