@@ -1,12 +1,20 @@
 # Entry points: `make run`, `make test`, `make deps` (as root), `make bench`.
 .PHONY: run test deps build bench
 
+# The program runs on musl; where musl is not installed yet, `make run` falls
+# back to the same program on glibc (build/native-glibc).
+MUSL_LIBC := /usr/lib/$(shell gcc -dumpmachine 2>/dev/null | sed 's/-gnu[a-z]*$$/-musl/')/libc.a
+RUN_PRESET := $(if $(wildcard $(MUSL_LIBC)),native,native-glibc)
+
+# The build's messages go to standard error, so that `make run` writes only
+# the program's own bytes on standard output.
 build:
-	@cmake --preset native >/dev/null
-	@cmake --build --preset native
+	@if [ $(RUN_PRESET) != native ]; then echo "musl is not installed: building against glibc instead (make deps installs musl)" >&2; fi
+	@cmake --preset $(RUN_PRESET) >/dev/null
+	@cmake --build --preset $(RUN_PRESET) >&2
 
 run: build
-	@./build/native/segments
+	@./build/$(RUN_PRESET)/segments
 
 # Every target whose toolchain is installed; STRICT=1 fails on a skipped target.
 test:
@@ -15,7 +23,10 @@ test:
 deps:
 	@bash cmake/install-deps.sh
 
-# Builds the native target, runs every benchmark and the whole-process
-# comparison, and prints one table of figures and ratios.
+# Builds the native program (musl) and the glibc tree with the benchmarks,
+# runs every benchmark and the whole-process comparison, and prints one table
+# of figures and ratios.
 bench: build
-	@python3 bench/report.py --build-dir build/native
+	@cmake --preset native-glibc >/dev/null
+	@cmake --build --preset native-glibc
+	@python3 bench/report.py --build-dir build/native-glibc --program build/$(RUN_PRESET)/segments

@@ -3,7 +3,8 @@
 # packages. Run as root.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
-# aarch64: MPFR for the target, the reference of its extended arithmetic tests.
+# aarch64: MPFR for the target, the reference of its extended arithmetic
+# tests, and musl, the C library of its program as of the native one.
 dpkg --add-architecture arm64
 # win32: the tests run the 32-bit Windows program under Wine, whose 32-bit
 # part comes from the i386 architecture. Where the kernel refuses 32-bit
@@ -16,6 +17,7 @@ apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build make python3 \
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev \
   g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 \
+  musl-tools musl-dev musl-dev:arm64 \
   clang libclang-rt-14-dev \
   g++-mingw-w64-i686 wine wine32:i386 \
   debootstrap qemu-system-x86 e2fsprogs \

@@ -13,9 +13,11 @@ cd "$(dirname "$0")/.."
 
 # target | commands it needs | how to get them
 targets=(
-  "native|g++ cmake ninja|make deps"
+  "native|g++ musl-gcc cmake ninja|make deps"
+  "native-glibc|g++ cmake ninja|make deps"
   "native-soft|g++ cmake ninja|make deps"
-  "aarch64|aarch64-linux-gnu-g++ qemu-aarch64 cmake ninja|make deps"
+  "aarch64|aarch64-linux-gnu-g++ qemu-aarch64 /usr/lib/aarch64-linux-musl/libc.a cmake ninja|make deps"
+  "aarch64-glibc|aarch64-linux-gnu-g++ qemu-aarch64 cmake ninja|make deps"
   "sanitize|g++ cmake ninja|make deps"
   "fuzz|clang++ cmake ninja|make deps"
   "win32|i686-w64-mingw32-g++-posix i686-w64-mingw32-objdump cmake ninja|make deps"
@@ -28,7 +30,8 @@ how_windows_ran=()
 
 missing_commands() {
   local tool missing=""
-  for tool in "$@"; do command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"; done
+  # A command, or a file given by its path (a library that has no command).
+  for tool in "$@"; do command -v "$tool" >/dev/null 2>&1 || [ -e "$tool" ] || missing="$missing $tool"; done
   echo "$missing"
 }
 
