@@ -11,6 +11,8 @@ dpkg --add-architecture arm64
 # programs, they run in a small virtual machine instead, made once with
 # debootstrap and mkfs.ext4 and started with qemu-system-x86_64. win64: the
 # 64-bit Windows program runs under wine64, which installs beside it.
+# Packages: mandoc lints the manual page, man renders it, and lintian checks
+# each .deb.
 dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
@@ -22,5 +24,6 @@ apt-get install -y -qq --no-install-recommends \
   g++-mingw-w64-i686 wine wine32:i386 \
   debootstrap qemu-system-x86 e2fsprogs \
   g++-mingw-w64-x86-64-posix wine64 \
-  binutils strace valgrind >/dev/null
+  binutils strace valgrind \
+  mandoc man-db lintian >/dev/null
 echo "dependencies installed"
