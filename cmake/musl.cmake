@@ -56,6 +56,25 @@ if(NOT segments_found_gcc_include)
 endif()
 string(APPEND segments_include_flags " -isystem ${SEGMENTS_MUSL_INCLUDE_DIR}")
 
+# The Linux kernel's own headers (linux/, asm/, asm-generic/) are the same
+# for every C library, and Debian keeps them beside glibc's. A directory of
+# links to just those trees lets a test tool that talks to the kernel
+# (seccomp) build on musl without glibc's headers entering the search path.
+set(segments_kernel_asm /usr/include/${segments_gnu_triple}/asm)
+if(EXISTS ${segments_kernel_asm} AND EXISTS /usr/include/linux)
+  set(segments_kernel_headers ${CMAKE_BINARY_DIR}/musl-kernel-headers)
+  file(MAKE_DIRECTORY ${segments_kernel_headers})
+  foreach(link IN ITEMS linux=/usr/include/linux asm-generic=/usr/include/asm-generic asm=${segments_kernel_asm})
+    string(REPLACE "=" ";" link ${link})
+    list(GET link 0 name)
+    list(GET link 1 target)
+    if(NOT EXISTS ${segments_kernel_headers}/${name})
+      file(CREATE_LINK ${target} ${segments_kernel_headers}/${name} SYMBOLIC)
+    endif()
+  endforeach()
+  string(APPEND segments_include_flags " -isystem ${segments_kernel_headers}")
+endif()
+
 set(CMAKE_CXX_FLAGS_INIT "${segments_include_flags} \"-D__GLIBC_PREREQ(major,minor)=0\"")
 set(CMAKE_C_FLAGS_INIT "-nostdinc -isystem ${segments_gcc_include} -isystem ${SEGMENTS_MUSL_INCLUDE_DIR}")
 # musl's specs supply its start files and library path; every program is static.
