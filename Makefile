@@ -1,21 +1,47 @@
-# Entry points: `make run`, `make test`, `make deps` (as root), `make bench`.
-.PHONY: run test deps build bench
+# Entry points: `make run`, `make check`, `make test`, `make package`,
+# `make deps` (as root), `make bench`.
+.PHONY: program run check test package deps bench
 
-build:
-	@cmake --preset native >/dev/null
-	@cmake --build --preset native
+# The program runs on musl; where musl is not installed yet, `make run` falls
+# back to the same program on glibc (build/native-glibc).
+MUSL_LIBC := /usr/lib/$(shell gcc -dumpmachine 2>/dev/null | sed 's/-gnu[a-z]*$$/-musl/')/libc.a
+RUN_PRESET := $(if $(wildcard $(MUSL_LIBC)),native,native-glibc)
 
-run: build
-	@./build/native/segments
+# The program alone. Standard output carries nothing but the program's bytes:
+# configure and build messages go to standard error, and neither step reads
+# standard input, which reaches the program untouched.
+program:
+	@if [ $(RUN_PRESET) != native ]; then echo "musl is not installed: building against glibc instead (make deps installs musl)" >&2; fi
+	@cmake --preset $(RUN_PRESET) </dev/null >&2
+	@cmake --build --preset $(RUN_PRESET) --target segments </dev/null >&2
+
+run: program
+	@./build/$(RUN_PRESET)/segments
+
+# The quick native loop: the black-box tests of the musl program and the unit
+# tests of its glibc tree, without the long differential runs and the
+# package builds.
+check:
+	@cmake --preset native >/dev/null && cmake --build --preset native
+	@cmake --preset native-glibc >/dev/null && cmake --build --preset native-glibc
+	@ctest --preset native -LE 'differential|package'
+	@ctest --preset native-glibc -LE 'differential|package'
 
 # Every target whose toolchain is installed; STRICT=1 fails on a skipped target.
 test:
 	@bash cmake/test-targets.sh
 
+# The packages of every target whose toolchain is installed, in build/packages.
+package:
+	@bash cmake/make-packages.sh
+
 deps:
 	@bash cmake/install-deps.sh
 
-# Builds the native target, runs every benchmark and the whole-process
-# comparison, and prints one table of figures and ratios.
-bench: build
-	@python3 bench/report.py --build-dir build/native
+# Builds the native program (musl) and the glibc tree with the benchmarks,
+# runs every benchmark and the whole-process comparison, and prints one table
+# of figures and ratios.
+bench: program
+	@cmake --preset native-glibc >/dev/null
+	@cmake --build --preset native-glibc
+	@python3 bench/report.py --build-dir build/native-glibc --program build/$(RUN_PRESET)/segments

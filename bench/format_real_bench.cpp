@@ -1,5 +1,8 @@
 // The cost of one FormatReal(x, 0, 3), as the main flow asks for each
-// coordinate, and of the C library's "%.3f" on the same values, side by side.
+// coordinate, beside the standard library's std::to_chars(fixed, 3), the
+// fastest general formatter at hand, and the C library's "%.3f", the slow
+// one, on the same values.
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -42,13 +45,30 @@ void SnprintfThreeDecimals(benchmark::State& state, std::vector<double> (*source
     state.SetItemsProcessed(state.iterations());
 }
 
+void ToCharsThreeDecimals(benchmark::State& state, std::vector<double> (*source)()) {
+    const std::vector<double> values = source();
+    std::size_t next = 0;
+    char text[400];
+    for (auto _ : state) {
+        const auto result = std::to_chars(text, text + sizeof text, values[next], std::chars_format::fixed, 3);
+        benchmark::DoNotOptimize(result.ptr);
+        benchmark::DoNotOptimize(text);
+        if (++next == values.size()) next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 const bool registered = [] {
     benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/coordinates",
                                  [](benchmark::State& s) { FormatRealThreeDecimals(s, Coordinates); });
+    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/coordinates@std::to_chars fixed 3",
+                                 [](benchmark::State& s) { ToCharsThreeDecimals(s, Coordinates); });
     benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/coordinates@snprintf %.3f",
                                  [](benchmark::State& s) { SnprintfThreeDecimals(s, Coordinates); });
     benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/below ten",
                                  [](benchmark::State& s) { FormatRealThreeDecimals(s, SmallValues); });
+    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/below ten@std::to_chars fixed 3",
+                                 [](benchmark::State& s) { ToCharsThreeDecimals(s, SmallValues); });
     benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/below ten@snprintf %.3f",
                                  [](benchmark::State& s) { SnprintfThreeDecimals(s, SmallValues); });
     return true;

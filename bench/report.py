@@ -4,14 +4,18 @@
 Google Benchmark executables (bench/*_bench) run with repetitions in random
 interleaving; each figure is the median CPU time per item. A benchmark named
 "Subject/case@baseline" is the plain code that "Subject/case" is compared with.
-The whole-process comparison (bench/whole_process) starts the program and the
-minimal static C program alternately; strace, where installed, counts the
-system calls of one typical run of each.
+The whole-process comparison (bench/whole_process) starts the program and
+three baselines in turn: the minimal static C program on glibc, the same on
+musl, and a program of raw system calls with no C library, the limit.
+strace, where installed, counts the system calls of one typical run of each,
+and callgrind the instructions of one whole run, a figure that the machine's
+load does not move.
 """
 import argparse
 import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -19,12 +23,23 @@ import tempfile
 
 TYPICAL_INPUT = b"0 0 2 2\n0 2 2 0\n\n"
 
-# Upper bounds that the figures must keep: ours / baseline.
+# Upper bounds that the figures must keep: ours / baseline, by (figure, baseline).
 TARGETS = {
-    "FormatReal(x, 0, 3)/coordinates": 0.20,
-    "FormatReal(x, 0, 3)/below ten": 0.20,
-    "whole process, wall time": 1.10,
+    ("FormatReal(x, 0, 3)/coordinates", "std::to_chars fixed 3"): 0.75,
+    ("FormatReal(x, 0, 3)/below ten", "std::to_chars fixed 3"): 0.75,
+    ("FormatReal(x, 0, 3)/coordinates", "snprintf %.3f"): 0.20,
+    ("FormatReal(x, 0, 3)/below ten", "snprintf %.3f"): 0.20,
+    ("whole process, wall time", "minimal static glibc program"): 0.75,
+    ("whole process, wall time", "raw system calls"): 1.25,
 }
+
+# The whole-process baselines: name and file in the benchmark folder.
+BASELINES = (
+    ("minimal static glibc program", "minimal_program"),
+    ("minimal static musl program", "minimal_program_musl"),
+    ("raw system calls", "raw_program"),
+)
+COLLECTED = re.compile(r"Collected : (\d+)")
 
 
 def run_json(command):
@@ -80,9 +95,30 @@ def syscall_count(program, work_dir):
     return len(lines)
 
 
+def instruction_count(program, work_dir):
+    """Instructions of one typical run, counted by callgrind, or None without valgrind."""
+    if shutil.which("valgrind") is None:
+        return None
+    input_path = os.path.join(work_dir, "typical_input.txt")
+    with open(input_path, "wb") as f:
+        f.write(TYPICAL_INPUT)
+    with open(input_path, "rb") as stdin:
+        run = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={work_dir}/callgrind.out",
+                              program], stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             text=True, check=True)
+    match = COLLECTED.search(run.stderr)
+    return int(match[1]) if match else None
+
+
+def target_text(figure, baseline):
+    target = TARGETS.get((figure, baseline))
+    return f"<= {target:.2f}" if target else ""
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build-dir", default="build/native")
+    parser.add_argument("--build-dir", default="build/native-glibc", help="the tree with the benchmarks")
+    parser.add_argument("--program", help="the program measured as a whole (default: the build's own)")
     parser.add_argument("--runs", type=int, default=3000, help="whole-process runs of each program")
     parser.add_argument("--min-time", type=float, default=0.2, help="seconds per benchmark repetition")
     parser.add_argument("--repetitions", type=int, default=7)
@@ -101,31 +137,44 @@ def main():
         if not pairs:
             rows.append((name, format_ns(ns), "", "", "", ""))
         for baseline, base_ns in pairs:
-            target = TARGETS.get(name)
             rows.append((name + " (per item)", format_ns(ns), baseline, format_ns(base_ns), f"{ns / base_ns:.3f}",
-                         f"<= {target:.2f}" if target else ""))
+                         target_text(name, baseline)))
 
     whole = os.path.join(args.build_dir, "bench", "whole_process")
-    program = os.path.join(args.build_dir, "segments")
-    minimal = os.path.join(args.build_dir, "bench", "minimal_program")
+    program = args.program or os.path.join(args.build_dir, "segments")
+    baselines = [(name, os.path.join(args.build_dir, "bench", file)) for name, file in BASELINES
+                 if os.path.exists(os.path.join(args.build_dir, "bench", file))]
     load_note = ""
     if os.path.exists(whole):
         with tempfile.TemporaryDirectory() as work_dir:
-            result = run_json([whole, program, minimal, str(args.runs), work_dir])
-            ours, base = result["subjects"]
-            rows.append(("whole process, wall time", format_ns(ours["wall_median_ns"]), "minimal static C program",
-                         format_ns(base["wall_median_ns"]), f"{result['wall_ratio_median']:.3f}",
-                         f"<= {TARGETS['whole process, wall time']:.2f}"))
-            rows.append(("whole process, CPU time", format_ns(ours["cpu_median_ns"]), "minimal static C program",
-                         format_ns(base["cpu_median_ns"]), f"{result['cpu_ratio_median']:.3f}", ""))
-            rows.append(("whole process, peak resident memory", f"{ours['peak_rss_kb']} KiB",
-                         "minimal static C program", f"{base['peak_rss_kb']} KiB",
-                         f"{ours['peak_rss_kb'] / base['peak_rss_kb']:.3f}", ""))
-            ours_calls = syscall_count(program, work_dir)
-            base_calls = syscall_count(minimal, work_dir)
-            if ours_calls is not None:
-                rows.append(("whole process, system calls", str(ours_calls), "minimal static C program",
-                             str(base_calls), f"{ours_calls / base_calls:.3f}", ""))
+            subjects = [f"ours={program}"] + [f"{name}={path}" for name, path in baselines]
+            result = run_json([whole, str(args.runs), work_dir] + subjects)
+            ours, others = result["subjects"][0], result["subjects"][1:]
+            counts = {path: (syscall_count(path, work_dir), instruction_count(path, work_dir))
+                      for path in [program] + [path for _, path in baselines]}
+            for base in others:
+                figure = "whole process, wall time"
+                rows.append((figure, format_ns(ours["wall_median_ns"]), base["name"],
+                             format_ns(base["wall_median_ns"]), f"{base['wall_ratio_median']:.3f}",
+                             target_text(figure, base["name"])))
+            for base in others:
+                rows.append(("whole process, CPU time", format_ns(ours["cpu_median_ns"]), base["name"],
+                             format_ns(base["cpu_median_ns"]), f"{base['cpu_ratio_median']:.3f}", ""))
+            ours_calls, ours_instructions = counts[program]
+            for base in others:
+                base_instructions = counts[base["path"]][1]
+                if ours_instructions is not None and base_instructions is not None:
+                    rows.append(("whole process, instructions of one run (callgrind)", str(ours_instructions),
+                                 base["name"], str(base_instructions),
+                                 f"{ours_instructions / base_instructions:.3f}", ""))
+            for base in others:
+                base_calls = counts[base["path"]][0]
+                if ours_calls is not None and base_calls is not None:
+                    rows.append(("whole process, system calls", str(ours_calls), base["name"], str(base_calls),
+                                 f"{ours_calls / base_calls:.3f}", ""))
+            for base in others:
+                rows.append(("whole process, peak resident memory", f"{ours['peak_rss_kb']} KiB", base["name"],
+                             f"{base['peak_rss_kb']} KiB", f"{ours['peak_rss_kb'] / base['peak_rss_kb']:.3f}", ""))
             load_note = (f"load average {result['load_before']:.2f} before and {result['load_after']:.2f} after "
                          f"the whole-process runs ({result['runs']} runs of each, on {os.cpu_count()} cores)")
 

@@ -1,10 +1,11 @@
-// The whole-process comparison: start the program and the minimal static
-// program alternately on the same input file, output to a file, many times,
-// and report for each the median wall time (from just before the spawn to
-// the return of wait4), the median CPU time the kernel charged to it, the
-// median of the ratios of neighbouring runs, and its peak resident memory.
-// Runs go A B, B A, A B, ... so that neither program always follows the other,
-// and a ratio of two neighbouring runs shares the machine's load of the moment.
+// The whole-process comparison: start the program and each baseline program
+// in turn on the same input file, output to a file, many times, and report
+// for each the median wall time (from just before the spawn to the return of
+// wait4), the median CPU time the kernel charged to it, its peak resident
+// memory, and for each baseline the median of the ratios of the program's
+// run to that baseline's run in the same round. The order within a round
+// rotates (A B C, B C A, C A B, ...) so that no program always follows
+// another, and the runs of one round share the machine's load of the moment.
 //
 // The peak resident memory is VmHWM of the program's own address space, read
 // while it is stopped at its exit under ptrace: the kernel's ru_maxrss would
@@ -150,22 +151,36 @@ std::vector<double> NeighbourRatios(const std::vector<double>& a, const std::vec
     return ratios;
 }
 
-void PrintSubject(const Subject& s, bool last) {
-    std::printf("    {\"name\": \"%s\", \"wall_median_ns\": %.0f, \"wall_p10_ns\": %.0f, \"wall_p90_ns\": %.0f, "
-                "\"cpu_median_ns\": %.0f, \"peak_rss_kb\": %ld}%s\n",
-                s.name.c_str(), Percentile(s.wallNs, 0.5), Percentile(s.wallNs, 0.1), Percentile(s.wallNs, 0.9),
-                Percentile(s.cpuNs, 0.5), s.peakResidentKb, last ? "" : ",");
+// One subject's figures; for a baseline, also the median ratios of the
+// program's runs to its runs.
+void PrintSubject(const Subject& s, const Subject& program, bool last) {
+    std::printf("    {\"name\": \"%s\", \"path\": \"%s\", \"wall_median_ns\": %.0f, \"wall_p10_ns\": %.0f, "
+                "\"wall_p90_ns\": %.0f, \"cpu_median_ns\": %.0f, \"peak_rss_kb\": %ld",
+                s.name.c_str(), s.path.c_str(), Percentile(s.wallNs, 0.5), Percentile(s.wallNs, 0.1),
+                Percentile(s.wallNs, 0.9), Percentile(s.cpuNs, 0.5), s.peakResidentKb);
+    if (&s != &program) {
+        std::printf(", \"wall_ratio_median\": %.4f, \"cpu_ratio_median\": %.4f",
+                    Percentile(NeighbourRatios(program.wallNs, s.wallNs), 0.5),
+                    Percentile(NeighbourRatios(program.cpuNs, s.cpuNs), 0.5));
+    }
+    std::printf("}%s\n", last ? "" : ",");
 }
 
 }  // namespace
 
-// whole_process PROGRAM MINIMAL_PROGRAM [RUNS] [WORK_DIRECTORY]
+// whole_process RUNS WORK_DIRECTORY NAME=PROGRAM NAME=BASELINE...
+// The first program is the one measured; every other one is a baseline.
 int main(int argc, char** argv) {
-    if (argc < 3) Fail("usage: whole_process PROGRAM MINIMAL_PROGRAM [RUNS] [WORK_DIRECTORY]");
-    Subject program{"program", argv[1], {}, {}, 0};
-    Subject minimal{"minimal", argv[2], {}, {}, 0};
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 2000;
-    const std::string directory = argc > 4 ? argv[4] : ".";
+    if (argc < 5) Fail("usage: whole_process RUNS WORK_DIRECTORY NAME=PROGRAM NAME=BASELINE...");
+    const int runs = std::atoi(argv[1]);
+    const std::string directory = argv[2];
+    std::vector<Subject> subjects;
+    for (int i = 3; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto equals = argument.find('=');
+        if (equals == std::string::npos) Fail("expected NAME=PATH, got " + argument);
+        subjects.push_back({argument.substr(0, equals), argument.substr(equals + 1), {}, {}, 0});
+    }
     const std::string input = directory + "/whole_process_input.txt";
     const std::string output = directory + "/whole_process_output.txt";
 
@@ -176,28 +191,21 @@ int main(int argc, char** argv) {
 
     const double loadBefore = LoadAverage();
     for (int i = 0; i < 50; ++i) {  // warm the page cache and the branch predictors
-        RunOnce(program, input, output, false);
-        RunOnce(minimal, input, output, false);
+        for (Subject& subject : subjects) RunOnce(subject, input, output, false);
     }
     for (int i = 0; i < runs; ++i) {
-        Subject& first = i % 2 == 0 ? program : minimal;
-        Subject& second = i % 2 == 0 ? minimal : program;
-        RunOnce(first, input, output, true);
-        RunOnce(second, input, output, true);
+        for (std::size_t k = 0; k < subjects.size(); ++k)
+            RunOnce(subjects[(static_cast<std::size_t>(i) + k) % subjects.size()], input, output, true);
     }
     const double loadAfter = LoadAverage();
     for (int i = 0; i < 5; ++i) {
-        MeasurePeakResident(program, input, output);
-        MeasurePeakResident(minimal, input, output);
+        for (Subject& subject : subjects) MeasurePeakResident(subject, input, output);
     }
 
     std::printf("{\n  \"runs\": %d,\n  \"load_before\": %.2f,\n  \"load_after\": %.2f,\n  \"subjects\": [\n", runs,
                 loadBefore, loadAfter);
-    PrintSubject(program, false);
-    PrintSubject(minimal, true);
-    std::printf("  ],\n  \"wall_ratio_median\": %.4f,\n  \"cpu_ratio_median\": %.4f\n}\n",
-                Percentile(NeighbourRatios(program.wallNs, minimal.wallNs), 0.5),
-                Percentile(NeighbourRatios(program.cpuNs, minimal.cpuNs), 0.5));
+    for (std::size_t k = 0; k < subjects.size(); ++k) PrintSubject(subjects[k], subjects[0], k + 1 == subjects.size());
+    std::printf("  ]\n}\n");
     std::remove(input.c_str());
     std::remove(output.c_str());
     return 0;

@@ -3,20 +3,27 @@
 # packages. Run as root.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
-# aarch64: MPFR for the target, the reference of its extended arithmetic tests.
+# aarch64: MPFR for the target, the reference of its extended arithmetic
+# tests, and musl, the C library of its program as of the native one.
 dpkg --add-architecture arm64
 # win32: the tests run the 32-bit Windows program under Wine, whose 32-bit
 # part comes from the i386 architecture. Where the kernel refuses 32-bit
 # programs, they run in a small virtual machine instead, made once with
-# debootstrap and mkfs.ext4 and started with qemu-system-x86_64.
+# debootstrap and mkfs.ext4 and started with qemu-system-x86_64. win64: the
+# 64-bit Windows program runs under wine64, which installs beside it.
+# Packages: mandoc lints the manual page, man renders it, and lintian checks
+# each .deb.
 dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build make python3 \
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev \
   g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 \
+  musl-tools musl-dev musl-dev:arm64 \
   clang libclang-rt-14-dev \
   g++-mingw-w64-i686 wine wine32:i386 \
   debootstrap qemu-system-x86 e2fsprogs \
-  binutils strace valgrind >/dev/null
+  g++-mingw-w64-x86-64-posix wine64 \
+  binutils strace valgrind \
+  mandoc man-db lintian >/dev/null
 echo "dependencies installed"

@@ -13,12 +13,15 @@ cd "$(dirname "$0")/.."
 
 # target | commands it needs | how to get them
 targets=(
-  "native|g++ cmake ninja|make deps"
+  "native|g++ musl-gcc cmake ninja|make deps"
+  "native-glibc|g++ cmake ninja|make deps"
   "native-soft|g++ cmake ninja|make deps"
-  "aarch64|aarch64-linux-gnu-g++ qemu-aarch64 cmake ninja|make deps"
+  "aarch64|aarch64-linux-gnu-g++ qemu-aarch64 /usr/lib/aarch64-linux-musl/libc.a cmake ninja|make deps"
+  "aarch64-glibc|aarch64-linux-gnu-g++ qemu-aarch64 cmake ninja|make deps"
   "sanitize|g++ cmake ninja|make deps"
   "fuzz|clang++ cmake ninja|make deps"
   "win32|i686-w64-mingw32-g++-posix i686-w64-mingw32-objdump cmake ninja|make deps"
+  "win64|x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump /usr/lib/wine/wine64 cmake ninja|make deps"
 )
 
 failed=()
@@ -27,7 +30,8 @@ how_windows_ran=()
 
 missing_commands() {
   local tool missing=""
-  for tool in "$@"; do command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"; done
+  # A command, or a file given by its path (a library that has no command).
+  for tool in "$@"; do command -v "$tool" >/dev/null 2>&1 || [ -e "$tool" ] || missing="$missing $tool"; done
   echo "$missing"
 }
 
@@ -90,6 +94,14 @@ test_win32_in_vm() {
     bash cmake/win32-vm/ctest-in-guest.sh --preset win32
 }
 
+# 64-bit Wine runs on every machine that runs 64-bit programs.
+test_win64() {
+  how_windows_ran+=("win64: ran directly under 64-bit Wine")
+  build_target win64 &&
+    bash cmake/check-windows-program.sh x86_64-w64-mingw32-objdump build/win64/segments.exe pei-x86-64 &&
+    ctest --preset win64
+}
+
 # The win32 row only built and checked its program's form.
 win32_not_run() {
   how_windows_ran+=("win32: built and its form checked, not run: $1")
@@ -121,6 +133,7 @@ for row in "${selected[@]}"; do
   echo "=== $name"
   case "$name" in
     win32) test_win32 ;;
+    win64) test_win64 ;;
     *) test_target "$name" ;;
   esac || failed+=("$name")
 done

@@ -18,6 +18,9 @@ export WINEDEBUG=-all
 # No debugger on an unhandled fault, and no downloads of optional components.
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
 readonly idle_seconds=120
+# The Wine loader and server; wine64-run.sh names the 64-bit ones.
+readonly loader="${WINE_LOADER:-wine}"
+readonly server="${WINE_SERVER:-wineserver}"
 
 start_server() {
   mkdir -p "$WINEPREFIX"
@@ -26,8 +29,8 @@ start_server() {
     # Exit status 0: a new server started, and the prefix's helpers are
     # started (and the prefix created, the first time) with it.
     # Neither the server nor the helpers may keep the lock (descriptor 9).
-    if wineserver -p"$idle_seconds" </dev/null >/dev/null 2>&1 9>&-; then
-      wine wineboot </dev/null >/dev/null 2>&1 9>&-
+    if "$server" -p"$idle_seconds" </dev/null >/dev/null 2>&1 9>&-; then
+      "$loader" wineboot </dev/null >/dev/null 2>&1 9>&-
     fi
   ) 9>"$WINEPREFIX/.server-lock"
 }
@@ -41,7 +44,7 @@ fi
 
 case "${1:-}" in
   --start) start_server ;;
-  --stop) wineserver -k </dev/null >/dev/null 2>&1; exit 0 ;;
+  --stop) "$server" -k </dev/null >/dev/null 2>&1; exit 0 ;;
   "") echo "usage: $0 PREFIX PROGRAM [ARGUMENT...] | --start | --stop" >&2; exit 2 ;;
-  *) start_server; exec wine "$@" ;;
+  *) start_server; exec "$loader" "$@" ;;
 esac

@@ -1,13 +1,11 @@
 // IoResultCode: one per thread, zero when the thread starts, never reset.
+#include "platform/thread_block.h"
 #include "textio/text_stream.h"
 
 namespace textio {
-namespace {
-thread_local std::uint32_t pendingCode = 0;
-}
 
-std::uint32_t IoResultCode() { return pendingCode; }
+std::uint32_t IoResultCode() { return platform::CurrentThreadBlock().pendingIoCode; }
 
-void SetIoResultCode(std::uint32_t code) { pendingCode = code; }
+void SetIoResultCode(std::uint32_t code) { platform::CurrentThreadBlock().pendingIoCode = code; }
 
 }  // namespace textio

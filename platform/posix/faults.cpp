@@ -149,6 +149,12 @@ void InstallFaultHandler(FaultHandler handler) {
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (int signal : CaughtSignals) sigaction(signal, &action, nullptr);
+    // Blocked signals survive exec: a parent may have blocked them, and a
+    // blocked fault signal kills the process without reaching the handler.
+    sigset_t faultSignals;
+    sigemptyset(&faultSignals);
+    for (int signal : CaughtSignals) sigaddset(&faultSignals, signal);
+    sigprocmask(SIG_UNBLOCK, &faultSignals, nullptr);
 }
 
 void RemoveFaultHandler() {

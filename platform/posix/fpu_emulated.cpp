@@ -2,15 +2,12 @@
 // registers to reset, only the control word, which the arithmetic reads to
 // know which exceptions fault.
 #include "platform/fpu.h"
+#include "platform/thread_block.h"
 
 namespace platform {
-namespace {
-// What a reset unit holds before the runtime loads its own word: everything masked.
-thread_local std::uint16_t loadedControlWord = 0x037F;
-}  // namespace
 
-void ResetFpu(std::uint16_t controlWord) { loadedControlWord = controlWord; }
+void ResetFpu(std::uint16_t controlWord) { CurrentThreadBlock().fpuControlWord = controlWord; }
 
-std::uint16_t LoadedFpuControlWord() { return loadedControlWord; }
+std::uint16_t LoadedFpuControlWord() { return CurrentThreadBlock().fpuControlWord; }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/system_calls.h"
 
 namespace platform {
 namespace {
@@ -16,10 +17,21 @@ bool Fail() {
     return false;
 }
 
-// A reader that has gone must give EPIPE on the next write, never kill the
-// process; this runs before main so that even the first write is covered.
-[[maybe_unused]] const bool sigpipeIgnored = [] {
+bool FailWith(int code) {
+    lastError = static_cast<std::uint32_t>(code);
+    return false;
+}
+
+// A write that takes no byte of a nonzero count says nothing of why, and
+// trying again would only loop; it counts as a device that failed, EIO.
+constexpr int NoProgressCode = EIO;
+
+// A reader that has gone must give EPIPE on the next write, and a file-size
+// limit EFBIG, never a killed process; this runs before main so that even
+// the first write is covered.
+[[maybe_unused]] const bool writeSignalsIgnored = [] {
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     return true;
 }();
 
@@ -41,7 +53,7 @@ Handle StandardHandle(StandardStream which) {
 
 bool ReadBytes(Handle handle, std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* count) {
     for (;;) {
-        const ssize_t got = ::read(static_cast<int>(handle), buffer, capacity);
+        const ssize_t got = posix::ReadCall(static_cast<int>(handle), buffer, capacity);
         if (got >= 0) {
             *count = static_cast<std::uint32_t>(got);
             return true;
@@ -54,13 +66,15 @@ bool ReadBytes(Handle handle, std::uint8_t* buffer, std::uint32_t capacity, std:
 }
 
 bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
-    // A reported success means every byte went out: partial writes go on.
+    // A reported success means every byte went out: partial writes go on,
+    // and a write that takes nothing ends the loop as a failure.
     while (count > 0) {
-        const ssize_t put = ::write(static_cast<int>(handle), bytes, count);
+        const ssize_t put = posix::WriteCall(static_cast<int>(handle), bytes, count);
         if (put < 0) {
             if (errno == EINTR) continue;
             return Fail();
         }
+        if (put == 0) return FailWith(NoProgressCode);
         bytes += put;
         count -= static_cast<std::uint32_t>(put);
     }
@@ -69,7 +83,7 @@ bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
 
 DeviceType DeviceTypeOf(Handle handle) {
     struct stat info {};
-    if (::fstat(static_cast<int>(handle), &info) != 0) {
+    if (posix::FileStatusCall(static_cast<int>(handle), &info) != 0) {
         Fail();
         return DeviceType::Unknown;
     }
@@ -77,7 +91,7 @@ DeviceType DeviceTypeOf(Handle handle) {
 }
 
 bool CloseHandle(Handle handle) {
-    return ::close(static_cast<int>(handle)) == 0 || Fail();
+    return posix::CloseCall(static_cast<int>(handle)) == 0 || Fail();
 }
 
 std::uint32_t LastErrorCode() { return lastError; }

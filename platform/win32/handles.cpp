@@ -8,6 +8,11 @@ namespace {
 
 HANDLE ToWin32(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// A successful write that took no byte of a nonzero count (a pipe in
+// no-wait mode whose buffer is full) says nothing of when it could go on;
+// trying again would only spin, so it counts as a device that failed.
+constexpr DWORD NoProgressCode = ERROR_WRITE_FAULT;
+
 DWORD StandardHandleNumber(StandardStream which) {
     switch (which) {
         case StandardStream::Input: return STD_INPUT_HANDLE;
@@ -39,11 +44,20 @@ bool ReadBytes(Handle handle, std::uint8_t* buffer, std::uint32_t capacity, std:
 }
 
 bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
-    // A synchronous WriteFile returns only when a file, pipe or console has
-    // taken every byte, so its success is the whole contract; the count it
-    // reports is not needed.
-    DWORD put = 0;
-    return ::WriteFile(ToWin32(handle), bytes, count, &put, nullptr) != FALSE;
+    // Even a synchronous WriteFile may take fewer bytes than offered (a pipe
+    // in no-wait mode): a reported success means every byte went out, so
+    // the rest is offered again.
+    while (count > 0) {
+        DWORD put = 0;
+        if (!::WriteFile(ToWin32(handle), bytes, count, &put, nullptr)) return false;
+        if (put == 0) {
+            ::SetLastError(NoProgressCode);
+            return false;
+        }
+        bytes += put;
+        count -= put;
+    }
+    return true;
 }
 
 DeviceType DeviceTypeOf(Handle handle) {

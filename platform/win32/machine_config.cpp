@@ -2,41 +2,43 @@
 #include <windows.h>
 
 #include "platform/machine_config.h"
-#include "platform/win32/exception_chain.h"
+#include "platform/win32/unwind_cleanup.h"
 
 namespace platform {
 namespace {
 
 std::uint32_t KeyboardType(int which) { return static_cast<std::uint32_t>(::GetKeyboardType(which)); }
 
-// A frame around the value's query: should the query fault, the unwinding
-// on the way to the fault handler still closes the key.
-struct KeyClosingFrame {
-    EXCEPTION_REGISTRATION_RECORD record;  // first, so that the chain's pointer is the frame's
+struct ValueQuery {
     HKEY key;
+    const char* valueName;
+    DWORD buffer;
+    DWORD size;
+    LONG result;
 };
 
-EXCEPTION_DISPOSITION NTAPI CloseKeyOnUnwind(EXCEPTION_RECORD* record, void* frame, CONTEXT*, void*) {
-    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0)
-        ::RegCloseKey(reinterpret_cast<KeyClosingFrame*>(frame)->key);
-    return ExceptionContinueSearch;
+void QueryValue(void* query) {
+    auto& q = *static_cast<ValueQuery*>(query);
+    // The value's type is not asked: any value of exactly four bytes counts.
+    q.result = ::RegQueryValueExA(q.key, q.valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&q.buffer), &q.size);
 }
 
+void CloseKey(void* query) { ::RegCloseKey(static_cast<ValueQuery*>(query)->key); }
+
 bool ReadMachineDword(const char* keyPath, const char* valueName, std::uint32_t* value) {
+    // The 32-bit view of the registry, where a 32-bit program finds its
+    // settings: the 64-bit program reads the same value, so that one setting
+    // governs both. Ignored where there is only one view.
     HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-    KeyClosingFrame frame{};
-    frame.record.Handler = CloseKeyOnUnwind;
-    frame.key = key;
-    win32::LinkFrame(frame.record);
-    // The value's type is not asked: any value of exactly four bytes counts.
-    DWORD buffer = 0;
-    DWORD size = sizeof buffer;
-    const LONG queried = ::RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&buffer), &size);
-    win32::UnlinkFrame(frame.record);
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+        return false;
+    ValueQuery query{key, valueName, 0, sizeof(DWORD), ERROR_SUCCESS};
+    // Should the query fault, the unwinding on the way to the fault handler
+    // still closes the key.
+    win32::CallWithUnwindCleanup(QueryValue, CloseKey, &query);
     ::RegCloseKey(key);
-    if (queried != ERROR_SUCCESS || size != sizeof buffer) return false;
-    *value = buffer;
+    if (query.result != ERROR_SUCCESS || query.size != sizeof query.buffer) return false;
+    *value = query.buffer;
     return true;
 }
 

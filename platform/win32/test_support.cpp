@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/win32/exception_chain.h"
+#include "platform/win32/unwind_cleanup.h"
 
 namespace platform::testing {
 namespace {
@@ -45,16 +45,6 @@ std::string DirectoryOfThisProgram() {
     return directory.substr(0, directory.find_last_of("\\/") + 1);
 }
 
-struct CleanupFrame {
-    EXCEPTION_REGISTRATION_RECORD record;  // first, so that the chain's pointer is the frame's
-    void (*cleanup)();
-};
-
-EXCEPTION_DISPOSITION NTAPI CleanUpOnUnwind(EXCEPTION_RECORD* record, void* frame, CONTEXT*, void*) {
-    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0) reinterpret_cast<CleanupFrame*>(frame)->cleanup();
-    return ExceptionContinueSearch;
-}
-
 }  // namespace
 
 TemporaryFile::TemporaryFile(std::string_view content) {
@@ -86,6 +76,23 @@ PipeEnds CreatePipeEnds() {
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) Fail("CreatePipe");
+    return {FromWin32(readEnd), FromWin32(writeEnd)};
+}
+
+PipeEnds CreateFullNoWaitPipe() {
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 4096)) Fail("CreatePipe");
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    if (!::SetNamedPipeHandleState(writeEnd, &mode, nullptr, nullptr)) Fail("SetNamedPipeHandleState");
+    // Large pieces until one is refused, then single bytes for what is left.
+    const char filler[512] = {};
+    for (DWORD size : {DWORD{sizeof filler}, DWORD{1}}) {
+        DWORD put = 0;
+        do {
+            if (!::WriteFile(writeEnd, filler, size, &put, nullptr)) Fail("WriteFile");
+        } while (put > 0);
+    }
     return {FromWin32(readEnd), FromWin32(writeEnd)};
 }
 
@@ -125,10 +132,14 @@ std::string ReadWhatIsWaiting(Handle pipeReadEnd) {
 
 void PretendADebuggerIsAttached() {
     // The process environment block's BeingDebugged byte (offset 2), which
-    // IsDebuggerPresent reads; the block's address is at offset 0x30 of the
-    // thread's information block.
+    // IsDebuggerPresent reads; the block's address is in the thread's
+    // information block, at FS:0x30 on x86 and GS:0x60 on x64.
     unsigned char* block = nullptr;
+#if defined(__x86_64__)
+    __asm__("movq %%gs:0x60, %0" : "=r"(block));
+#else
     __asm__("movl %%fs:0x30, %0" : "=r"(block));
+#endif
     block[2] = 1;
     if (!::IsDebuggerPresent()) Fail("PretendADebuggerIsAttached");
 }
@@ -177,12 +188,12 @@ ChildRun RunProgramBeside(std::string_view programFile, std::string_view argumen
 }
 
 void RunInsideCleanupFrame(void (*body)(), void (*cleanup)()) {
-    CleanupFrame frame{};
-    frame.record.Handler = CleanUpOnUnwind;
-    frame.cleanup = cleanup;
-    win32::LinkFrame(frame.record);
-    body();
-    win32::UnlinkFrame(frame.record);
+    struct Calls {
+        void (*body)();
+        void (*cleanup)();
+    } calls{body, cleanup};
+    win32::CallWithUnwindCleanup([](void* c) { static_cast<Calls*>(c)->body(); },
+                                 [](void* c) { static_cast<Calls*>(c)->cleanup(); }, &calls);
 }
 
 }  // namespace platform::testing

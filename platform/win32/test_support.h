@@ -34,6 +34,10 @@ struct PipeEnds {
 };
 PipeEnds CreatePipeEnds();
 
+// A pipe whose write end is in no-wait mode and whose buffer is full: a
+// write then returns at once, successful, having taken nothing.
+PipeEnds CreateFullNoWaitPipe();
+
 // The system's null device, a character device.
 Handle OpenNullDevice();
 

@@ -17,6 +17,12 @@ A case file is a JSON list of cases:
               waiting: a read past the input fails with EAGAIN)
   stdout_to   "pipe" (default), "file", "closed", "full" (/dev/full),
               "broken_pipe" (a pipe whose reader has gone)
+  file_size_limit
+              the largest file, in bytes, that the program may write, as
+              `ulimit -f` sets it (POSIX only)
+  launch_with an environment the test launcher imposes on the program
+              ("output-takes-nothing", "block-fault-signals"); without a
+              launcher in the build the case is skipped
   skip_on     an object naming the platforms where the case cannot be set
               up, each with the reason: {"win32": "why"}
 Any of stdout and exit may instead be an object keyed by platform
@@ -26,9 +32,13 @@ import argparse
 import json
 import os
 import re
+import resource
 import subprocess
 import sys
 import tempfile
+import threading
+
+DEADLINE = 60  # seconds a case may run
 
 
 def by_platform(value, platform):
@@ -46,7 +56,7 @@ def output_pattern(expected):
     return re.compile(b"[0-9A-F]{8}".join(parts) + b"\\Z", re.S)
 
 
-def run_program(command, stdin_bytes, stdin_from, stdout_to, workdir):
+def run_program(command, stdin_bytes, stdin_from, stdout_to, workdir, file_size_limit=None):
     """Returns (stdout bytes, exit code)."""
     stdin_arg, stdout_arg, pass_fds, closers = subprocess.PIPE, subprocess.PIPE, (), []
     out_path = os.path.join(workdir, "stdout")
@@ -78,21 +88,27 @@ def run_program(command, stdin_bytes, stdin_from, stdout_to, workdir):
         stdout_arg = writer
         closers.append(os.fdopen(writer, "wb"))
 
-    def close_descriptors():
+    def prepare_child():
         # A descriptor that is not open must reach the program as missing.
         if stdin_from == "closed":
             os.close(0)
         if stdout_to == "closed":
             os.close(1)
+        if file_size_limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
 
-    needs_closing = stdin_from == "closed" or stdout_to == "closed"
+    needs_preparing = stdin_from == "closed" or stdout_to == "closed" or file_size_limit is not None
     proc = subprocess.Popen(
         command,
         stdin=stdin_arg if stdin_from != "closed" else subprocess.DEVNULL,
         stdout=stdout_arg if stdout_to != "closed" else subprocess.DEVNULL,
         stderr=subprocess.DEVNULL,
-        preexec_fn=close_descriptors if needs_closing else None,
+        preexec_fn=prepare_child if needs_preparing else None,
     )
+    # A program that never ends is killed, and fails its case with the exit
+    # code of the kill.
+    deadline = threading.Timer(DEADLINE, proc.kill)
+    deadline.start()
     out = b""
     if stdin_from == "pipe":
         try:
@@ -103,7 +119,8 @@ def run_program(command, stdin_bytes, stdin_from, stdout_to, workdir):
     if stdout_to == "pipe":
         out = proc.stdout.read()
         proc.stdout.close()
-    code = proc.wait(timeout=60)
+    code = proc.wait()
+    deadline.cancel()
     for c in closers:
         c.close()
     if stdout_to == "file":
@@ -123,6 +140,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
     parser.add_argument("--platform", default="native")
+    parser.add_argument("--launcher", default="", help="the test launcher, where the build has one")
     parser.add_argument("case_files", nargs="+")
     args = parser.parse_args()
     command = [c for c in args.emulator.split(";") if c] + [args.program]
@@ -138,12 +156,19 @@ def main():
                     skipped += 1
                     print(f"SKIP {os.path.basename(path)}: {case['name']} ({args.platform}: {reason})")
                     continue
+                launch = []
+                if "launch_with" in case:
+                    if not args.launcher:
+                        skipped += 1
+                        print(f"SKIP {os.path.basename(path)}: {case['name']} (no launcher in this build)")
+                        continue
+                    launch = [args.launcher, case["launch_with"]]
                 expected_out = by_platform(case["stdout"], args.platform)
                 expected_exit = by_platform(case["exit"], args.platform)
                 pattern = output_pattern(expected_out)
                 for label, stdin_text in variants(case):
-                    out, code = run_program(command, to_bytes(stdin_text), case.get("stdin_from", "pipe"),
-                                            case.get("stdout_to", "pipe"), workdir)
+                    out, code = run_program(launch + command, to_bytes(stdin_text), case.get("stdin_from", "pipe"),
+                                            case.get("stdout_to", "pipe"), workdir, case.get("file_size_limit"))
                     if pattern.match(out) and code == expected_exit:
                         passed += 1
                         continue

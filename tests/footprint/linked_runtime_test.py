@@ -2,11 +2,18 @@
 """Checks with nm what the program's own code asks of the runtime libraries,
 and what the static program links.
 
-Our objects call no allocator, no stdio and nothing of the C++ exception,
-type-information or stream runtime. The static program then contains none
+Our objects call no allocator (the C library's or the system's heap), no
+lock, no stdio, nothing of the C++ exception, type-information or stream
+runtime, and never emulated thread-local storage, which takes a lock and
+allocates on a thread's first access. The static program then contains none
 of the C++ runtime pieces that would run or allocate at start-up (the
 exception runtime with its emergency pool, the stream initialiser, the
-stdio-based terminate handler).
+stdio-based terminate handler) and no emulated thread-local storage.
+
+It reads symbol tables only, so it holds for a program that cannot run
+here. Names are compared as the C and C++ compilers write them: a target
+whose symbols carry a prefix (32-bit Windows: "_") names it with
+--symbol-prefix, and an import's "__imp_" and a stdcall "@N" are taken off.
 """
 import argparse
 import re
@@ -20,15 +27,30 @@ FORBIDDEN_CALLS = re.compile(
     r"|_IO_.*|stdin|stdout|stderr|f?open|fclose|fflush|fwrite|fread|fputs|fputc|puts|putchar|perror"
     r"|v?[fs]?n?printf|__.*printf_chk"                                    # stdio
     r"|__cxa_.*|__gxx_personality_v0|_Unwind_.*|__dynamic_cast|_ZTI.*"    # exceptions and RTTI
-    r"|_ZNSt.*|_ZSt.*)$")                                                 # the standard library's compiled parts
+    r"|_ZNSt.*|_ZSt.*"                                                    # the standard library's compiled parts
+    r"|__emutls_get_address|__tls_get_addr"                               # thread-local storage that allocates
+    r"|pthread_.*|EnterCriticalSection|AcquireSRWLock.*|InitOnceExecuteOnce"  # locks
+    r"|_aligned_malloc|HeapAlloc|HeapReAlloc|HeapCreate|LocalAlloc|LocalReAlloc|GlobalAlloc|GlobalReAlloc"
+    r"|RtlAllocateHeap|VirtualAlloc|CoTaskMemAlloc)$")                    # the system's allocators
 
 # Defined in the static program: C++ runtime pieces it must not contain.
 FORBIDDEN_PIECES = re.compile(
     r"^(__gxx_personality_v0|__cxa_allocate_exception|__cxa_throw|__cxa_begin_catch|__cxa_guard_acquire"
-    r"|__cxa_demangle|_ZSt9terminatev|_ZNSt8ios_base4InitC1Ev|_Znwm|_ZdlPv|_ZN12_GLOBAL__N_114emergency_poolE)$")
+    r"|__cxa_demangle|_ZSt9terminatev|_ZNSt8ios_base4InitC1Ev|_Znwm|_Znwj|_ZdlPv|_ZN12_GLOBAL__N_114emergency_poolE"
+    r"|__emutls_get_address)$")
 
 
-def symbols(nm, path, undefined):
+def plain_name(name, prefix):
+    """The name as the compiler wrote it: without an import's "__imp_", the
+    target's symbol prefix and a stdcall "@N"."""
+    if name.startswith("__imp_"):
+        name = name[len("__imp_"):]
+    if prefix and name.startswith(prefix):
+        name = name[len(prefix):]
+    return re.sub(r"@\d+$", "", name)
+
+
+def symbols(nm, path, undefined, prefix):
     command = [nm, "--format=posix"] + (["--undefined-only"] if undefined else ["--defined-only"]) + [path]
     output = subprocess.run(command, check=True, stdout=subprocess.PIPE, text=True).stdout
     names = set()
@@ -36,7 +58,7 @@ def symbols(nm, path, undefined):
         parts = line.split()
         # "name type [value size]"; archive member headers end with ':'.
         if len(parts) >= 2 and not parts[0].endswith(":") and not parts[0].endswith("]:"):
-            names.add(parts[0])
+            names.add(plain_name(parts[0], prefix))
     return names
 
 
@@ -46,14 +68,16 @@ def main():
     parser.add_argument("--library", action="append", default=[])
     parser.add_argument("--object", action="append", default=[])
     parser.add_argument("--static-program")
+    parser.add_argument("--symbol-prefix", default="", help="what the target puts before every C name")
     args = parser.parse_args()
     failures = []
     for path in args.library + args.object:
-        bad = sorted(name for name in symbols(args.nm, path, True) if FORBIDDEN_CALLS.match(name))
+        bad = sorted(name for name in symbols(args.nm, path, True, args.symbol_prefix) if FORBIDDEN_CALLS.match(name))
         if bad:
             failures.append(f"{path} calls {', '.join(bad)}")
     if args.static_program:
-        bad = sorted(name for name in symbols(args.nm, args.static_program, False) if FORBIDDEN_PIECES.match(name))
+        defined = symbols(args.nm, args.static_program, False, args.symbol_prefix)
+        bad = sorted(name for name in defined if FORBIDDEN_PIECES.match(name))
         if bad:
             failures.append(f"{args.static_program} links {', '.join(bad)}")
     for failure in failures:

@@ -1,10 +1,14 @@
 // Output that a unit's finalisation leaves in StandardOutput after the run
 // has ended, either normally ("none") or with run-time error 203 at the
 // location 00ABCDEF ("error"); the runtime's finalisation writes it out last.
+// "final-write-fails CODE": that last write fails with the system error code
+// CODE, which may be any 32-bit number, as a Win32 code may.
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/run_error.h"
 #include "tests/programs/scenario.h"
+#include "textio/text_stream.h"
 #include "textio/writer.h"
 
 namespace {
@@ -19,11 +23,24 @@ constexpr runtime::UnitTable Table{2, Units};
 
 constexpr std::uint32_t ReportedLocation = 0x00ABCDEF;
 
+std::uint32_t failingWriteCode = 0;
+
+std::uint32_t FailingWrite(textio::TextStream& stream) {
+    stream.position = 0;
+    return failingWriteCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     scenario::Start(Table);
-    if (argc > 1 && std::strcmp(argv[1], "error") == 0)
-        runtime::RunErrorOfKind(runtime::KindOutOfMemory, ReportedLocation);
+    const char* mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "error") == 0) runtime::RunErrorOfKind(runtime::KindOutOfMemory, ReportedLocation);
+    if (std::strcmp(mode, "final-write-fails") == 0 && argc > 2) {
+        failingWriteCode = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 0));
+        // Opens the stream, whose transfer driver is then replaced.
+        textio::WriteString(textio::StandardOutput, "main", 0);
+        textio::StandardOutput.transferFunction = FailingWrite;
+    }
     runtime::EndProgram();
 }

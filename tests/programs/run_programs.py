@@ -20,9 +20,15 @@ location check resolves that location in the program with addr2line:
                             calls of several lines into one)
 Without addr2line the location checks are skipped.
 
+A case with "launch_with" runs the program through the test launcher in
+that environment ("block-fault-signals"); without a launcher in the build
+it is skipped.
+
 An exit code that depends on the platform (the OS's own error numbers) is an
 object keyed by platform with a "default" entry; "skip_on" names the
-platforms where a case cannot be set up, each with the reason.
+platforms (or targets, where a target shares its platform's numbers but not
+all its behaviour) where a case cannot be set up or shown, each with the
+reason.
 """
 import argparse
 import os
@@ -49,8 +55,17 @@ CASES = [
          stdout="Yes\r\n" + message(200), exit=200,
          location=("line", "tests/programs/scenario.cpp", "fault: integer divide")),
     dict(name="recursion without end: stack overflow caught on the alternate stack", program="processor_fault",
-         args=["stack-overflow"], stdout="Yes\r\n" + message(202), exit=202, location=("in", "NextLevel", None)),
+         args=["stack-overflow"], stdout="Yes\r\n" + message(202), exit=202, location=("in", "NextLevel", None),
+         skip_on={"win64": "Wine limitation: 64-bit Wine raises the overflow two pages above the end of the stack, "
+                           "ignoring the stack guarantee that the program asks for, and ends the process with exit "
+                           "code 1 when its own search for a handler runs out of that room, before any handler runs"}),
     dict(name="no fault: the verdict alone", program="processor_fault", args=["none"], stdout="Yes\r\n", exit=0),
+    # A parent may start the program with the fault signals blocked.
+    dict(name="null write with the fault signals blocked at start", program="processor_fault", args=["null-write"],
+         launch_with="block-fault-signals", stdout="Yes\r\n" + message(216), exit=216, location=NULL_WRITE),
+    dict(name="integer division by zero with the fault signals blocked at start", program="processor_fault",
+         args=["integer-divide"], x86=True, launch_with="block-fault-signals", stdout="Yes\r\n" + message(200),
+         exit=200),
 
     # A pending I/O code at CheckIo: its low 8 bits, never 0, reported just after the call.
     dict(name="code 106 after a waiting verdict", program="pending_code", args=["106"], stdout_to="file",
@@ -114,6 +129,13 @@ CASES = [
          args=["none"], stdout_to="broken_pipe", stdout="", exit={"default": 32, "win32": 233}),
     dict(name="late output lost on a full device: ENOSPC ends the run", program="late_output", args=["none"],
          stdout_to="full", stdout="", exit={"default": 28, "win32": 112}),
+    # A failing last write's code goes straight to the run-time error, which keeps its low 8 bits.
+    dict(name="last write fails with code 1784: error 248", program="late_output", args=["final-write-fails", "1784"],
+         stdout_to="file", stdout=message(248), exit=248),
+    dict(name="last write fails with code 0x1FF: error 255", program="late_output",
+         args=["final-write-fails", "0x1FF"], stdout_to="file", stdout=message(255), exit=255),
+    dict(name="last write fails with code 0x100: low bits 0 give 255", program="late_output",
+         args=["final-write-fails", "0x100"], stdout_to="file", stdout=message(255), exit=255),
 ]
 
 
@@ -228,6 +250,8 @@ def main():
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--extended-form", default="native", help="native (x87) or soft (the emulation)")
     parser.add_argument("--platform", default="native")
+    parser.add_argument("--target", default="", help="the build's target, when its limits differ from the platform's")
+    parser.add_argument("--launcher", default="", help="the test launcher, where the build has one")
     args = parser.parse_args()
     programs = dict(item.split("=", 1) for item in args.program)
     emulator = [c for c in args.emulator.split(";") if c]
@@ -241,16 +265,23 @@ def main():
             if case.get("x86") and not x86:
                 skipped += 1
                 continue
-            reason = case.get("skip_on", {}).get(args.platform)
-            if reason is not None:
+            where = next((w for w in (args.target, args.platform) if w in case.get("skip_on", {})), None)
+            if where is not None:
                 skipped += 1
-                print(f"SKIP {case['name']} ({args.platform}: {reason})")
+                print(f"SKIP {case['name']} ({where}: {case['skip_on'][where]})")
                 continue
+            launch = []
+            if "launch_with" in case:
+                if not args.launcher:
+                    skipped += 1
+                    print(f"SKIP {case['name']} (no launcher in this build)")
+                    continue
+                launch = [args.launcher, case["launch_with"]]
             expected_exit = case["exit"]
             if isinstance(expected_exit, dict):
                 expected_exit = expected_exit.get(args.platform, expected_exit["default"])
             program = programs[case["program"]]
-            out, err, code = run(emulator + [program] + case["args"], case.get("stdout_to", "pipe"), workdir)
+            out, err, code = run(launch + emulator + [program] + case["args"], case.get("stdout_to", "pipe"), workdir)
             problems = []
             match = output_pattern(case["stdout"]).match(out)
             if not match:

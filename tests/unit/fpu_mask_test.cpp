@@ -3,6 +3,7 @@
 // stand-in machine.
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,23 @@ TEST_F(FpuMaskTest, ValueReplacesTheMasksOfTheCurrentWordOrLeavesIt) {
         ApplyRegistryFpuMask();
         EXPECT_EQ(FpuControlWord, row.after) << std::hex << row.before << " with " << row.value;
     }
+}
+
+// The loaded word is the thread's own: a new thread starts with the word of
+// a reset unit, whatever another thread loaded, and leaves that one alone.
+TEST_F(FpuMaskTest, LoadedWordBelongsToItsThread) {
+    constexpr std::uint16_t MainThreadWord = 0x133F;
+    constexpr std::uint16_t OtherThreadWord = 0x1332;
+    platform::ResetFpu(MainThreadWord);
+    std::uint16_t seenByNewThread = 0;
+    std::thread other([&] {
+        seenByNewThread = platform::LoadedFpuControlWord();
+        platform::ResetFpu(OtherThreadWord);
+    });
+    other.join();
+    EXPECT_EQ(seenByNewThread, ProcessControlWord);
+    EXPECT_EQ(platform::LoadedFpuControlWord(), MainThreadWord);
+    platform::ResetFpu(ProcessControlWord);
 }
 
 }  // namespace

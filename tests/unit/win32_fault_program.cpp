@@ -29,6 +29,54 @@ void Halt();
 extern const char HaltSite[];
 }
 
+#if defined(__x86_64__)
+// Leaf code that leaves the stack pointer alone, so that the system can
+// unwind it without a table entry; its x87 operands are constants.
+__asm__(
+    "    .section .rdata,\"dr\"\n"
+    "FaultProgramZero:\n"
+    "    .long 0\n"
+    "FaultProgramTwo:\n"
+    "    .long 2\n"
+    "FaultProgramThree:\n"
+    "    .long 3\n"
+    "    .text\n"
+    "LoadFromAddressZero:\n"
+    "    xorl %eax, %eax\n"
+    "LoadFromAddressZeroSite:\n"
+    "    movl (%rax), %eax\n"
+    "    ret\n"
+    // 1 / 0 on the x87 unit; the fault arrives at the next waiting instruction.
+    "DivideOneByZero:\n"
+    "    fld1\n"
+    "DivideOneByZeroSite:\n"
+    "    fidivl FaultProgramZero(%rip)\n"
+    "    fwait\n"
+    "    fstp %st(0)\n"
+    "    ret\n"
+    // 2 / 3 on the x87 unit: an inexact result.
+    "DivideTwoByThree:\n"
+    "    fildl FaultProgramTwo(%rip)\n"
+    "DivideTwoByThreeSite:\n"
+    "    fidivl FaultProgramThree(%rip)\n"
+    "    fwait\n"
+    "    fstp %st(0)\n"
+    "    ret\n"
+    "DivideIntegerByZero:\n"
+    "    xorl %ecx, %ecx\n"
+    "    movl $1, %eax\n"
+    "    cltd\n"
+    "DivideIntegerByZeroSite:\n"
+    "    idivl %ecx\n"
+    "    ret\n"
+    "Halt:\n"
+    "HaltSite:\n"
+    "    hlt\n"
+    "    ret\n"
+    "    .globl LoadFromAddressZero, LoadFromAddressZeroSite, DivideOneByZero, DivideOneByZeroSite\n"
+    "    .globl DivideTwoByThree, DivideTwoByThreeSite, DivideIntegerByZero, DivideIntegerByZeroSite\n"
+    "    .globl Halt, HaltSite\n");
+#else
 __asm__(
     "    .text\n"
     "_LoadFromAddressZero:\n"
@@ -72,6 +120,7 @@ __asm__(
     "    .globl _LoadFromAddressZero, _LoadFromAddressZeroSite, _DivideOneByZero, _DivideOneByZeroSite\n"
     "    .globl _DivideTwoByThree, _DivideTwoByThreeSite, _DivideIntegerByZero, _DivideIntegerByZeroSite\n"
     "    .globl _Halt, _HaltSite\n");
+#endif
 
 namespace {
 

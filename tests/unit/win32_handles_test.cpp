@@ -17,6 +17,7 @@ namespace testing = platform::testing;
 
 constexpr std::uint32_t ErrorAccessDenied = 5;
 constexpr std::uint32_t ErrorInvalidHandle = 6;
+constexpr std::uint32_t ErrorWriteFault = 29;
 constexpr std::uint32_t ErrorBrokenPipe = 109;
 constexpr std::uint32_t ErrorNoData = 232;
 
@@ -152,11 +153,15 @@ Handle PipeWithoutReader(const testing::TemporaryFile&) {
     return pipe.writeEnd;
 }
 Handle Closed(const testing::TemporaryFile&) { return testing::ClosedHandle(); }
+// Its read end stays open, unread, for the rest of the test program.
+Handle FullNoWaitPipe(const testing::TemporaryFile&) { return testing::CreateFullNoWaitPipe().writeEnd; }
 
 INSTANTIATE_TEST_SUITE_P(Handles, Win32WriteFailure,
                          ::testing::Values(WriteFailure{"ReadOnlyFile", ReadOnlyFile, ErrorAccessDenied},
                                            WriteFailure{"PipeWithoutReader", PipeWithoutReader, ErrorNoData},
-                                           WriteFailure{"ClosedHandle", Closed, ErrorInvalidHandle}),
+                                           WriteFailure{"ClosedHandle", Closed, ErrorInvalidHandle},
+                                           // Taking nothing is a failure, never a success or a loop.
+                                           WriteFailure{"FullNoWaitPipe", FullNoWaitPipe, ErrorWriteFault}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

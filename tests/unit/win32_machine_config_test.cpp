@@ -1,5 +1,7 @@
 // The registry value that start-up reads, against values that the test's
-// fixture put under HKEY_LOCAL_MACHINE\SOFTWARE\segments\unit-tests.
+// fixture put under HKEY_LOCAL_MACHINE\SOFTWARE\segments\unit-tests in the
+// registry's 32-bit view. On 64-bit Windows the fixture gives the 64-bit
+// view other values under the same names, which must not be read.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -36,12 +38,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RegistryCase{"ThreeLetters", true, 0x00636261},
                       RegistryCase{"Qword", false, 0},
                       RegistryCase{"TwoBytes", false, 0},
-                      RegistryCase{"Missing", false, 0}),
+                      RegistryCase{"Missing", false, 0},
+                      RegistryCase{"OnlyIn64BitView", false, 0}),
     [](const auto& testCase) { return std::string(testCase.param.valueName); });
 
 TEST(Win32MachineDword, MissingKeyLeavesTheValueAlone) {
     std::uint32_t value = 0x1332;
     EXPECT_FALSE(platform::SystemMachineQueries().readMachineDword("SOFTWARE\\segments\\no-such-key", "Dword", &value));
+    EXPECT_EQ(value, 0x1332u);
+}
+
+TEST(Win32MachineDword, KeyOnlyInThe64BitViewIsMissing) {
+    std::uint32_t value = 0x1332;
+    EXPECT_FALSE(
+        platform::SystemMachineQueries().readMachineDword("SOFTWARE\\segments\\only-in-64-bit-view", "Dword", &value));
     EXPECT_EQ(value, 0x1332u);
 }
 

@@ -1,0 +1,41 @@
+# The Debian package of a Linux target: segments_<version>_<arch>.deb.
+#
+# CPack would take the architecture from the build machine, so that the
+# cross-built arm64 program would be labelled amd64 and both packages would
+# get one file name: the architecture is named here from the target's own
+# processor.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(segments_deb_architecture amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  set(segments_deb_architecture arm64)
+else()
+  message(FATAL_ERROR "No Debian architecture known for the processor '${CMAKE_SYSTEM_PROCESSOR}'")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_SYSTEM_NAME ${segments_deb_architecture})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${segments_deb_architecture})
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the segments authors <segments@example.org>")
+# The program is static: no Depends, and no library search that would add one.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+# CPack puts the summary in front of this, as the description's first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "segments reads two line segments, eight integers, from standard input and
+writes whether they meet: No, or Yes and, when they cross at a single point,
+that point with three decimals. The verdict is exact at any 32-bit
+coordinate, and the output is the same byte for byte on every platform.")
+# Debian's checker wants binaries without symbols; the addresses of the code,
+# which run-time error messages report, do not change.
+set(CPACK_STRIP_FILES TRUE)
+
+# The staging tree is turned into what Debian expects (a compressed manual
+# page and changelog, the copyright file, fixed times and modes) just before
+# CPack archives it.
+set(SEGMENTS_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(SEGMENTS_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/deb-stage.cmake.in ${PROJECT_BINARY_DIR}/packaging/deb-stage.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/packaging/deb-stage.cmake)

@@ -1,0 +1,162 @@
+// Processor faults on x64 Windows: the outermost frame of the program's own,
+// found through the unwind tables, catches every fault of the main thread
+// that no inner frame takes.
+//
+// x64 has no chain of frames linked at run time; a frame is a function whose
+// unwind table entry names a handler, active while the function is. So the
+// process starts in ProcessEntryWithFaultFrame (written in assembly for its
+// table entry), which runs the C runtime's entry and everything else inside
+// its frame. The system offers that frame's handler a fault exactly when
+// every inner frame has declined it, as on x86; a vectored handler would see
+// each exception first, before frames that mean to handle it, and the
+// unhandled-exception filter would run on whatever stack a fault left and
+// without unwinding the inner frames first.
+//
+// The handler takes the fault up only while a fault handler is installed
+// and no debugger is attached (the system's UnhandledExceptionFilter tells,
+// as on x86). It then unwinds the stack to its own frame, so that the inner
+// frames' clean-up runs, and resumes at ResumeAfterFault in that frame, where
+// the installed handler runs on the stack the program started with: a stack
+// overflow leaves it whole. A fault inside the installed handler comes back
+// here the same way.
+#include <windows.h>
+
+#include "platform/faults.h"
+#include "platform/fpu.h"
+#include "platform/platform.h"
+
+extern "C" {
+int mainCRTStartup();
+int RunInFaultFrame();
+[[noreturn]] void TakeUpFault();
+EXCEPTION_DISPOSITION OnOutermostFault(EXCEPTION_RECORD*, void*, CONTEXT*, DISPATCHER_CONTEXT*);
+extern const char ResumeAfterFault[];
+}
+
+// The entry point (the linker is told so). The stack pointer is 8 past a
+// multiple of 16 on entry; 40 bytes align it and give the callees their
+// argument space. The nop keeps the return address of the call out of what
+// the unwinder would take for the epilogue, where it calls no handler.
+__asm__(
+    "    .text\n"
+    "    .globl ProcessEntryWithFaultFrame\n"
+    "    .def ProcessEntryWithFaultFrame; .scl 2; .type 32; .endef\n"
+    "    .seh_proc ProcessEntryWithFaultFrame\n"
+    "    .seh_handler OnOutermostFault, @except\n"
+    "ProcessEntryWithFaultFrame:\n"
+    "    subq $40, %rsp\n"
+    "    .seh_stackalloc 40\n"
+    "    .seh_endprologue\n"
+    "    call RunInFaultFrame\n"
+    "    nop\n"
+    "    addq $40, %rsp\n"
+    "    ret\n"
+    "ResumeAfterFault:\n"
+    "    call TakeUpFault\n"
+    "    int3\n"
+    "    .seh_endproc\n");
+
+namespace platform {
+namespace {
+
+FaultHandler installedHandler = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+bool startedInFaultFrame = false;
+bool installed = false;
+
+// The fault that ResumeAfterFault hands on, taken before the unwinding.
+std::uint32_t pendingFaultCode = 0;
+std::uint32_t pendingLocation = 0;
+
+LONG WINAPI AnswerHandleIt(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
+bool IsFloatFault(std::uint32_t code) { return code >= FaultFloatDenormalOperand && code <= FaultFloatUnderflow; }
+
+// The faulting instruction. An x87 exception is raised at the next x87
+// instruction that waits, which is where the system reports it; the unit's
+// own saved instruction pointer names the instruction that caused it. The
+// program lies below 4 GiB (fixed image base), so its low 32 bits, which the
+// save area always holds, are the whole address.
+const void* FaultingInstruction(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+    constexpr WORD X87ExceptionSummary = 0x0080;
+    const bool hasFpuState = (context.ContextFlags & CONTEXT_FLOATING_POINT) == CONTEXT_FLOATING_POINT;
+    if (IsFloatFault(record.ExceptionCode) && hasFpuState && (context.FltSave.StatusWord & X87ExceptionSummary) != 0)
+        return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(context.FltSave.ErrorOffset));
+    return record.ExceptionAddress;
+}
+
+}  // namespace
+
+void InstallFaultHandler(FaultHandler handler) {
+    if (!startedInFaultFrame) {
+        // Only a program linked without the layer's entry point gets here.
+        static constexpr char Complaint[] = "fault handler: the process did not start at ProcessEntryWithFaultFrame\r\n";
+        DWORD written = 0;
+        ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), Complaint, sizeof Complaint - 1, &written, nullptr);
+        ExitProcess(255);
+    }
+    installedHandler = handler;
+    if (installed) return;
+    previousFilter = ::SetUnhandledExceptionFilter(AnswerHandleIt);
+    installed = true;
+}
+
+void RemoveFaultHandler() {
+    installedHandler = nullptr;
+    if (!installed) return;
+    ::SetUnhandledExceptionFilter(previousFilter);
+    installed = false;
+}
+
+void RaiseFault(std::uint32_t faultCode, std::uint32_t location) {
+    if (installedHandler != nullptr) installedHandler(faultCode, location);
+    // Without a handler the system ends the process as it ends faulting ones.
+    ::RaiseException(faultCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    ExitProcess(faultCode);
+}
+
+}  // namespace platform
+
+int RunInFaultFrame() {
+    // A stack overflow is raised on the stack that overflowed, and the
+    // system's search for a handler, the unwinding and the handler's own
+    // test need more of it than a single guard page leaves (Wine then ends
+    // the process at once). This much stays free for them.
+    ULONG stackForOverflow = 64 * 1024;
+    ::SetThreadStackGuarantee(&stackForOverflow);
+    platform::startedInFaultFrame = true;
+    const int result = mainCRTStartup();
+    platform::RemoveFaultHandler();
+    return result;
+}
+
+EXCEPTION_DISPOSITION OnOutermostFault(EXCEPTION_RECORD* record, void* establisherFrame, CONTEXT* context,
+                                       DISPATCHER_CONTEXT* dispatch) {
+    using namespace platform;
+    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0 || installedHandler == nullptr) return ExceptionContinueSearch;
+
+    // The system's last word: with a debugger attached it answers 0, and the
+    // fault goes on to the debugger instead of becoming a run-time error.
+    EXCEPTION_POINTERS pointers{record, context};
+    if (::UnhandledExceptionFilter(&pointers) == 0) return ExceptionContinueSearch;
+
+    // A floating-point fault leaves its exception pending in the unit; the
+    // clean-up handlers of the frames being unwound must not meet it again.
+    ResetFpu(LoadedFpuControlWord());
+    pendingFaultCode = record->ExceptionCode;
+    pendingLocation = CodeLocation(FaultingInstruction(*record, *context));
+    ::RtlUnwindEx(establisherFrame, const_cast<char*>(ResumeAfterFault), record, nullptr, dispatch->ContextRecord,
+                  dispatch->HistoryTable);
+    // RtlUnwindEx resumes at ResumeAfterFault and does not come back.
+    platform::ExitProcess(pendingFaultCode);
+}
+
+void TakeUpFault() {
+    using namespace platform;
+    // The unwinding may have restored the unit's state of the moment it
+    // started; the handler must not meet the pending exception either.
+    ResetFpu(LoadedFpuControlWord());
+    if (installedHandler != nullptr) installedHandler(pendingFaultCode, pendingLocation);
+    // A fault handler ends the process; should it return, the fault does.
+    platform::ExitProcess(pendingFaultCode);
+}

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""What a Debian user installs: builds the build tree's .deb twice and
+requires the same bytes, then extracts it into a scratch root and checks its
+file name, file list, control fields, that its Architecture matches the ELF
+machine of the program inside, that Debian's checker finds nothing, that
+man renders the page, and that the installed program passes the black-box
+cases (through the target's emulator)."""
+import argparse
+import filecmp
+import os
+import subprocess
+import sys
+
+from package_build import build_packages, run_cases
+
+# ELF e_machine values and the Debian architecture of each.
+ELF_MACHINES = {62: "amd64", 183: "arm64"}
+
+EXPECTED_FILES = [
+    "usr/bin/segments",
+    "usr/share/doc/segments/README.md",
+    "usr/share/doc/segments/changelog.gz",
+    "usr/share/doc/segments/copyright",
+    "usr/share/lintian/overrides/segments",
+    "usr/share/man/man1/segments.1.gz",
+]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print(f"FAIL {message}")
+
+
+def control_fields(deb):
+    text = subprocess.run(["dpkg-deb", "-f", deb], capture_output=True, text=True, check=True).stdout
+    fields = {}
+    for line in text.splitlines():
+        if line and not line[0].isspace() and ":" in line:
+            name, value = line.split(":", 1)
+            fields[name] = value.strip()
+    return fields
+
+
+def elf_machine(path):
+    with open(path, "rb") as f:
+        header = f.read(20)
+    check(header[:4] == b"\x7fELF", f"{path} is an ELF program")
+    order = "little" if header[5] == 1 else "big"
+    return int.from_bytes(header[18:20], order)
+
+
+def installed_files(root):
+    found = []
+    for folder, _, files in os.walk(root):
+        found += [os.path.relpath(os.path.join(folder, name), root) for name in files]
+    return sorted(found)
+
+
+def check_control(deb, arch, version):
+    fields = control_fields(deb)
+    expected = {"Package": "segments", "Version": version, "Architecture": arch, "Section": "math",
+                "Priority": "optional"}
+    for name, value in expected.items():
+        check(fields.get(name) == value, f"control field {name} is {value!r}, not {fields.get(name)!r}")
+    check("Depends" not in fields and "Pre-Depends" not in fields, f"no Depends for a static program: {fields}")
+    check("@" in fields.get("Maintainer", ""), f"a Maintainer with an address: {fields.get('Maintainer')!r}")
+    description = subprocess.run(["dpkg-deb", "-f", deb, "Description"], capture_output=True, text=True).stdout
+    check(len(description.splitlines()) >= 2, f"a summary and a long description: {description!r}")
+
+
+def check_root(root, arch, version):
+    check(installed_files(root) == EXPECTED_FILES, f"file list {installed_files(root)}")
+    program = os.path.join(root, "usr/bin/segments")
+    machine = elf_machine(program)
+    check(ELF_MACHINES.get(machine) == arch, f"Architecture {arch} but the program's ELF machine is {machine}")
+    check(os.stat(program).st_mode & 0o777 == 0o755, "the program is mode 0755")
+    with open(os.path.join(root, "usr/share/doc/segments/copyright"), encoding="utf-8") as f:
+        copyright_text = f.read()
+    check("the segments authors" in copyright_text and "License: Expat" in copyright_text,
+          "the copyright file names the holder and the MIT (Expat) licence")
+    page = subprocess.run(["man", "-l", os.path.join(root, "usr/share/man/man1/segments.1.gz")],
+                          capture_output=True, text=True, env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
+    check(page.returncode == 0 and "EXIT STATUS" in page.stdout and f"segments {version}" in page.stdout,
+          f"man -l renders the page with its version: {page.stderr}")
+
+
+def check_lintian(deb):
+    result = subprocess.run(["lintian", "--fail-on", "error,warning", deb], capture_output=True, text=True)
+    tags = [line for line in result.stdout.splitlines() if line.strip()]
+    check(result.returncode == 0 and not tags, f"lintian reports nothing: {tags} {result.stderr}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--program", required=True, help="the built program, whose ELF machine names the architecture")
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--launcher", default="")
+    parser.add_argument("--platform", default="native")
+    parser.add_argument("--run-cases", required=True)
+    parser.add_argument("--cases-dir", required=True)
+    args = parser.parse_args()
+
+    args.arch = ELF_MACHINES.get(elf_machine(args.program), "unknown")
+    scratch = os.path.join(args.build_dir, "package-test")
+    name = f"segments_{args.version}_{args.arch}.deb"
+    first = build_packages(args.build_dir, os.path.join(scratch, "first"), "*.deb")
+    second = build_packages(args.build_dir, os.path.join(scratch, "second"), "*.deb")
+    check(os.path.basename(first) == name, f"file name {name}, not {os.path.basename(first)}")
+    check(filecmp.cmp(first, second, shallow=False), "two builds of one commit give the same bytes")
+
+    check_control(first, args.arch, args.version)
+    root = os.path.join(scratch, "root")
+    subprocess.run(["dpkg-deb", "-x", first, root], check=True)
+    check_root(root, args.arch, args.version)
+    check_lintian(first)
+    check(run_cases(args.run_cases, os.path.join(root, "usr/bin/segments"), args.emulator, args.platform,
+                    args.launcher, args.cases_dir), "the installed program passes the black-box cases")
+
+    print("package checks: " + ("all passed" if not failures else f"{len(failures)} failed"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,36 @@
+"""Shared by the package tests: builds a build tree's packages with CPack
+into a scratch folder, and runs the black-box cases against an installed
+program."""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+
+
+def build_packages(build_dir, scratch, pattern):
+    """Runs CPack on build_dir's configuration into scratch (made anew) and
+    returns the one package file that matches pattern."""
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    result = subprocess.run(["cpack", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-B", scratch],
+                            stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(f"cpack failed:\n{result.stdout}{result.stderr}")
+    found = glob.glob(os.path.join(scratch, pattern))
+    if len(found) != 1:
+        sys.exit(f"expected one package {pattern} in {scratch}, found {found}")
+    return found[0]
+
+
+def run_cases(run_cases_script, program, emulator, platform, launcher, cases_dir):
+    """The installed program on every black-box case file; True when all pass."""
+    case_files = sorted(glob.glob(os.path.join(cases_dir, "*.json")))
+    result = subprocess.run([sys.executable, run_cases_script, "--program", program, "--emulator", emulator,
+                             "--platform", platform, "--launcher", launcher] + case_files,
+                            stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    print(result.stdout.strip().splitlines()[-1] if result.stdout.strip() else "(no output from the cases)")
+    if result.returncode != 0:
+        print(result.stdout + result.stderr)
+        return False
+    return True
