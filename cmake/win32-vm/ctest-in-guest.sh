@@ -14,7 +14,9 @@
 #   flags as the unit does (the denormal-operand flag among them), and it does
 #   not record the address of a faulting x87 instruction, which Windows
 #   reports as the fault's address. The tests that compare with the unit
-#   itself cannot pass there.
+#   itself cannot pass there. Nor does it raise an unmasked exception at the
+#   next x87 instruction; the runtime's test programs skip, and say so, the
+#   cases that need the unit to fault.
 set -u
 
 readonly windows_specific='^(wine|win32|cli|runtime|footprint|extended)\.|Win32'
