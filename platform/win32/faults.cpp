@@ -10,19 +10,15 @@
 // everything the program runs, and InstallFaultHandler links that record into
 // the chain (RemoveFaultHandler unlinks it). Unlike a vectored handler, which
 // would see every fault before the frames inside it, a frame is offered the
-// fault exactly when no inner frame handled it.
-//
-// While the handler is installed, the process-wide filter that the system's
-// UnhandledExceptionFilter consults (when no debugger is attached) answers
-// "handle it". UnhandledExceptionFilter then answers 0 only with a debugger
-// attached, and starts neither a just-in-time debugger nor an error report
-// on its way, which could use up what a stack overflow left of the stack.
+// fault exactly when no inner frame handled it. What both processors share
+// (the installed handler, the filter) is in fault_handler_state.h.
 #include <windows.h>
 
 #include "platform/faults.h"
 #include "platform/fpu.h"
 #include "platform/platform.h"
 #include "platform/win32/exception_chain.h"
+#include "platform/win32/fault_handler_state.h"
 
 extern "C" int mainCRTStartup();
 extern "C" int ProcessEntryWithFaultFrame();
@@ -30,18 +26,13 @@ extern "C" int ProcessEntryWithFaultFrame();
 namespace platform {
 namespace {
 
-FaultHandler installedHandler = nullptr;
-LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 EXCEPTION_REGISTRATION_RECORD* outermostFrame = nullptr;  // in ProcessEntryWithFaultFrame's stack frame
-bool installed = false;
-
-LONG WINAPI AnswerHandleIt(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
 
 EXCEPTION_DISPOSITION NTAPI OnFault(EXCEPTION_RECORD* record, void*, CONTEXT* context, void*) {
     // Called again while the stack unwinds (for this fault or a process exit):
     // there is nothing to clean up in this frame.
-    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0 || installedHandler == nullptr)
-        return ExceptionContinueSearch;
+    const FaultHandler handler = win32::InstalledFaultHandler();
+    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0 || handler == nullptr) return ExceptionContinueSearch;
 
     // The system's last word: with a debugger attached it answers 0, and the
     // fault goes on to the debugger instead of becoming a run-time error.
@@ -54,7 +45,7 @@ EXCEPTION_DISPOSITION NTAPI OnFault(EXCEPTION_RECORD* record, void*, CONTEXT* co
     const std::uint32_t faultCode = record->ExceptionCode;
     const std::uint32_t location = CodeLocation(record->ExceptionAddress);
     win32::UnwindTo(*outermostFrame, *record);
-    installedHandler(faultCode, location);
+    handler(faultCode, location);
     // A fault handler ends the process; the frames it would return to are gone.
     ExitProcess(faultCode);
 }
@@ -62,33 +53,12 @@ EXCEPTION_DISPOSITION NTAPI OnFault(EXCEPTION_RECORD* record, void*, CONTEXT* co
 }  // namespace
 
 void InstallFaultHandler(FaultHandler handler) {
-    if (outermostFrame == nullptr) {
-        // Only a program linked without the layer's entry point gets here.
-        static constexpr char Complaint[] = "fault handler: the process did not start at ProcessEntryWithFaultFrame\r\n";
-        DWORD written = 0;
-        ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), Complaint, sizeof Complaint - 1, &written, nullptr);
-        ExitProcess(255);
-    }
-    installedHandler = handler;
-    if (installed) return;
-    win32::LinkFrame(*outermostFrame);
-    previousFilter = ::SetUnhandledExceptionFilter(AnswerHandleIt);
-    installed = true;
+    if (outermostFrame == nullptr) win32::ExitForMissingFaultFrame();
+    if (win32::BeginFaultHandling(handler)) win32::LinkFrame(*outermostFrame);
 }
 
 void RemoveFaultHandler() {
-    installedHandler = nullptr;
-    if (!installed) return;
-    win32::UnlinkFrame(*outermostFrame);
-    ::SetUnhandledExceptionFilter(previousFilter);
-    installed = false;
-}
-
-void RaiseFault(std::uint32_t faultCode, std::uint32_t location) {
-    if (installedHandler != nullptr) installedHandler(faultCode, location);
-    // Without a handler the system ends the process as it ends faulting ones.
-    ::RaiseException(faultCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-    ExitProcess(faultCode);
+    if (win32::EndFaultHandling()) win32::UnlinkFrame(*outermostFrame);
 }
 
 }  // namespace platform

@@ -24,6 +24,7 @@
 #include "platform/faults.h"
 #include "platform/fpu.h"
 #include "platform/platform.h"
+#include "platform/win32/fault_handler_state.h"
 
 extern "C" {
 int mainCRTStartup();
@@ -59,16 +60,11 @@ __asm__(
 namespace platform {
 namespace {
 
-FaultHandler installedHandler = nullptr;
-LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 bool startedInFaultFrame = false;
-bool installed = false;
 
 // The fault that ResumeAfterFault hands on, taken before the unwinding.
 std::uint32_t pendingFaultCode = 0;
 std::uint32_t pendingLocation = 0;
-
-LONG WINAPI AnswerHandleIt(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
 
 bool IsFloatFault(std::uint32_t code) { return code >= FaultFloatDenormalOperand && code <= FaultFloatUnderflow; }
 
@@ -88,32 +84,11 @@ const void* FaultingInstruction(const EXCEPTION_RECORD& record, const CONTEXT& c
 }  // namespace
 
 void InstallFaultHandler(FaultHandler handler) {
-    if (!startedInFaultFrame) {
-        // Only a program linked without the layer's entry point gets here.
-        static constexpr char Complaint[] = "fault handler: the process did not start at ProcessEntryWithFaultFrame\r\n";
-        DWORD written = 0;
-        ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), Complaint, sizeof Complaint - 1, &written, nullptr);
-        ExitProcess(255);
-    }
-    installedHandler = handler;
-    if (installed) return;
-    previousFilter = ::SetUnhandledExceptionFilter(AnswerHandleIt);
-    installed = true;
+    if (!startedInFaultFrame) win32::ExitForMissingFaultFrame();
+    win32::BeginFaultHandling(handler);
 }
 
-void RemoveFaultHandler() {
-    installedHandler = nullptr;
-    if (!installed) return;
-    ::SetUnhandledExceptionFilter(previousFilter);
-    installed = false;
-}
-
-void RaiseFault(std::uint32_t faultCode, std::uint32_t location) {
-    if (installedHandler != nullptr) installedHandler(faultCode, location);
-    // Without a handler the system ends the process as it ends faulting ones.
-    ::RaiseException(faultCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-    ExitProcess(faultCode);
-}
+void RemoveFaultHandler() { win32::EndFaultHandling(); }
 
 }  // namespace platform
 
@@ -133,7 +108,8 @@ int RunInFaultFrame() {
 EXCEPTION_DISPOSITION OnOutermostFault(EXCEPTION_RECORD* record, void* establisherFrame, CONTEXT* context,
                                        DISPATCHER_CONTEXT* dispatch) {
     using namespace platform;
-    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0 || installedHandler == nullptr) return ExceptionContinueSearch;
+    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0 || win32::InstalledFaultHandler() == nullptr)
+        return ExceptionContinueSearch;
 
     // The system's last word: with a debugger attached it answers 0, and the
     // fault goes on to the debugger instead of becoming a run-time error.
@@ -156,7 +132,8 @@ void TakeUpFault() {
     // The unwinding may have restored the unit's state of the moment it
     // started; the handler must not meet the pending exception either.
     ResetFpu(LoadedFpuControlWord());
-    if (installedHandler != nullptr) installedHandler(pendingFaultCode, pendingLocation);
+    if (const FaultHandler handler = win32::InstalledFaultHandler(); handler != nullptr)
+        handler(pendingFaultCode, pendingLocation);
     // A fault handler ends the process; should it return, the fault does.
     platform::ExitProcess(pendingFaultCode);
 }
