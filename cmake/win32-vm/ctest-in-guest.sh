@@ -37,4 +37,5 @@ for limit in "${emulator_limits[@]}"; do
   echo "full emulation: not run: $pattern: these tests ${limit#*;;}, which the emulated x87 unit does not reproduce"
   excluded="${excluded:+$excluded|}$pattern"
 done
-exec ctest "$@" -R "$windows_specific" -E "$excluded"
+# A caller's own -R or -E, given after these, takes their place.
+exec ctest -R "$windows_specific" -E "$excluded" "$@"
