@@ -192,9 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(static_cast<int>(text.size()) >= width, "the width is filled", shown);
 
     const bool integerBit = (r.bits.significand & IntegerBit) != 0;
-    if (r.bits.biasedExponent == textio::SpecialExponent && integerBit) return CheckWord(r, width, text, shown), 0;
+    if (r.bits.biasedExponent == extended::SpecialExponent && integerBit) return CheckWord(r, width, text, shown), 0;
     const bool unnormal = r.bits.biasedExponent != 0 && !integerBit;  // no canonical value: any text will do
-    if (unnormal || r.bits.biasedExponent == textio::SpecialExponent) return 0;
+    if (unnormal || r.bits.biasedExponent == extended::SpecialExponent) return 0;
     // Denormals are no canonical value either; their shape is still checked.
     const bool checkValue = r.bits.biasedExponent != 0 || r.bits.significand == 0;
     if (r.decimals < 0 || r.bits.biasedExponent >= FixedFormExponentLimit) {
