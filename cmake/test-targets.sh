@@ -90,7 +90,8 @@ test_win32_in_vm() {
     return
   fi
   how_windows_ran+=("win32: ran under Wine in the test machine (this machine refuses 32-bit programs)")
-  bash cmake/win32-vm/run.sh --wine-prefix "$PWD/build/win32/wine-prefix" "$PWD" ctest --preset win32
+  bash cmake/win32-vm/run.sh --wine-prefix "$PWD/build/win32/wine-prefix" "$PWD" \
+    bash cmake/win32-vm/ctest-in-guest.sh --preset win32
 }
 
 # 64-bit Wine runs on every machine that runs 64-bit programs.

@@ -5,8 +5,8 @@
 # only read the cache.
 #
 # The machine is a minimal Debian root of the host's release with a kernel,
-# Wine with its 32-bit part, CMake's ctest, Python and the MinGW-w64 binutils
-# that the win32 tests use, as a raw ext4 disk image, plus a Wine prefix made
+# Wine with its 32-bit part, CMake's ctest, Python, c++filt and the MinGW-w64
+# binutils that the win32 tests use, as a raw ext4 disk image, plus a Wine prefix made
 # at its first boot. It lives under the user's cache folder, keyed by the
 # package lists, the image version below, the release and the guest's first
 # process, so that a change to any of them builds a new one.
@@ -17,7 +17,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 # Raise the version whenever the way the image is made changes.
 readonly image_version=1
-readonly base_packages="linux-image-amd64 kmod udev python3 cmake"
+readonly base_packages="linux-image-amd64 kmod udev python3 cmake binutils"
 readonly wine_packages="wine wine32:i386 binutils-mingw-w64-i686"
 
 release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"

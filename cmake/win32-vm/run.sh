@@ -31,11 +31,16 @@ case "$workdir/" in
 esac
 
 image="$("$here/image.sh")"
+# The guest's commands may ask how it runs (tests that compare with the
+# processor's own x87 unit cannot pass under full emulation).
+SEGMENTS_VM_ACCEL="$(accelerator "$image")"
+export SEGMENTS_VM_ACCEL
 job="$(mktemp -d "${TMPDIR:-/tmp}/segments-vm-job.XXXXXX")"
 trap 'rm -rf "$job"' EXIT
 
 {
   echo "set -u"
+  printf 'export SEGMENTS_VM_ACCEL=%q\n' "$SEGMENTS_VM_ACCEL"
   printf 'mkdir -p %q\n' "$project"
   printf 'mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144,cache=loose shared %q || exit 1\n' "$project"
   if [ -n "$prefix" ]; then

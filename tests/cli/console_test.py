@@ -41,8 +41,10 @@ import unittest
 PROGRAM = []  # the command that runs the program, set from the arguments
 CONSOLE = ["terminal"]  # "terminal", or "wine" for a Windows console on the terminal
 
-# How long something that must happen may take; the tests go on as soon as it has.
-DEADLINE = 20.0
+# How long something that must happen may take; the tests go on as soon as it
+# has. Generous, since under Wine in a fully emulated test machine on a busy
+# host a single statement can take many seconds.
+DEADLINE = 90.0
 POLL_INTERVAL = 0.01
 STABLE_SAMPLES = 3  # consecutive samples that must agree that the program waits
 QUIET_PERIOD = 0.3  # only where /proc/<pid>/syscall is not available

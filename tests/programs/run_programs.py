@@ -240,6 +240,18 @@ class Locator:
         return ""
 
 
+# The win32 tests may run in a virtual machine under full emulation
+# (SEGMENTS_VM_ACCEL=tcg), whose emulated x87 unit is not the processor's.
+EMULATED_X87_LIMIT = ("the emulated x87 unit does not raise an unmasked exception at the next x87 "
+                      "instruction as the processor does, so the fault never comes")
+
+
+def emulated_x87_fault(case, extended_form):
+    """A case that needs the x87 unit itself to raise an exception, where that unit is emulated."""
+    return (os.environ.get("SEGMENTS_VM_ACCEL") == "tcg" and extended_form == "native"
+            and case["program"] == "extended_fault" and case["exit"] != 0)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", action="append", default=[], help="name=path of a built test program")
@@ -269,6 +281,10 @@ def main():
             if where is not None:
                 skipped += 1
                 print(f"SKIP {case['name']} ({where}: {case['skip_on'][where]})")
+                continue
+            if emulated_x87_fault(case, args.extended_form):
+                skipped += 1
+                print(f"SKIP {case['name']} (full emulation: {EMULATED_X87_LIMIT})")
                 continue
             launch = []
             if "launch_with" in case:
