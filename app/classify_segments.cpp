@@ -11,12 +11,12 @@
 #include "app/classify_segments.h"
 
 #include "app/wide_integer.h"
-#include "textio/extended.h"
+#include "extended/extended.h"
 
 namespace app {
 namespace {
 
-using textio::Extended;
+using extended::Extended;
 
 std::int64_t Difference(std::int32_t a, std::int32_t b) { return std::int64_t{a} - std::int64_t{b}; }
 
@@ -32,7 +32,7 @@ bool LiesOnLine(Point p, Point q, Point r) {
 
 // The quotient rounded to extended and then to a double.
 double Parameter(WideInteger numerator, WideInteger denominator) {
-    return textio::RoundToDouble(textio::Divide(WideToExtended(numerator), WideToExtended(denominator)));
+    return extended::RoundToDouble(extended::Divide(WideToExtended(numerator), WideToExtended(denominator)));
 }
 
 // 0 <= numerator / denominator <= 1, decided on the integers.
@@ -45,9 +45,9 @@ bool WithinSegment(WideInteger numerator, WideInteger denominator) {
 
 // from + (to - from) x parameter, each step rounded in extended, then to a double.
 double Along(std::int32_t from, std::int32_t to, double parameter) {
-    const Extended step = textio::Multiply(textio::ExtendedFromInt64(Difference(to, from)),
-                                           textio::ExtendedFromDouble(parameter));
-    return textio::RoundToDouble(textio::Add(step, textio::ExtendedFromInt64(from)));
+    const Extended step = extended::Multiply(extended::ExtendedFromInt64(Difference(to, from)),
+                                           extended::ExtendedFromDouble(parameter));
+    return extended::RoundToDouble(extended::Add(step, extended::ExtendedFromInt64(from)));
 }
 
 Classification ParallelCase(Point a, Point b, Point c, Point d) {

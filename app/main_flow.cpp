@@ -4,6 +4,7 @@
 #include "app/main_flow.h"
 
 #include "app/classify_segments.h"
+#include "extended/extended.h"
 #include "runtime/run_error.h"
 #include "runtime/start_program.h"
 #include "textio/reader.h"
@@ -53,8 +54,8 @@ void RunMainFlow() {
         CheckIo();
     }
     if (verdict.relation == SingleCrossing) {
-        textio::TextStream& out = textio::WriteReal(StandardOutput, textio::ExtendedFromDouble(verdict.x), 0, 3);
-        textio::FlushStream(textio::WriteReal(textio::WriteChar(out, ','), textio::ExtendedFromDouble(verdict.y), 0, 3));
+        textio::TextStream& out = textio::WriteReal(StandardOutput, extended::ExtendedFromDouble(verdict.x), 0, 3);
+        textio::FlushStream(textio::WriteReal(textio::WriteChar(out, ','), extended::ExtendedFromDouble(verdict.y), 0, 3));
         CheckIo();
     }
 

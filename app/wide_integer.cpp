@@ -1,6 +1,10 @@
 // WideInteger arithmetic on 64-bit halves.
 #include "app/wide_integer.h"
 
+#include <bit>
+
+#include "extended/uint128.h"
+
 namespace app {
 namespace {
 
@@ -18,28 +22,14 @@ std::uint64_t Magnitude(std::int64_t value) {
     return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
 
-// The full 128-bit product of two 64-bit unsigned values, from 32-bit halves.
+// The full 128-bit product of two 64-bit unsigned values.
 WideInteger MultiplyUnsigned(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t aLow = a & 0xFFFFFFFFU, aHigh = a >> 32;
-    const std::uint64_t bLow = b & 0xFFFFFFFFU, bHigh = b >> 32;
-    const std::uint64_t lowLow = aLow * bLow;
-    const std::uint64_t lowHigh = aLow * bHigh;
-    const std::uint64_t highLow = aHigh * bLow;
-    const std::uint64_t highHigh = aHigh * bHigh;
-    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFU) + (highLow & 0xFFFFFFFFU);
-    const std::uint64_t low = (middle << 32) | (lowLow & 0xFFFFFFFFU);
-    const std::uint64_t high = highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
-    return {high, low};
+    const extended::Uint128 product = extended::wide::MultiplyFull(a, b);
+    return {product.high, product.low};
 }
 
-int LeadingBitIndex(std::uint64_t value) {
-    int index = 63;
-    while ((value & SignBit) == 0) {
-        value <<= 1;
-        --index;
-    }
-    return index;
-}
+// The position of the highest set bit of a non-zero value.
+int LeadingBitIndex(std::uint64_t value) { return 63 - std::countl_zero(value); }
 
 }  // namespace
 
@@ -71,13 +61,13 @@ int WideCompare(WideInteger a, WideInteger b) {
     return 0;
 }
 
-textio::Extended WideToExtended(WideInteger value) {
+extended::Extended WideToExtended(WideInteger value) {
     const bool negative = IsNegative(value);
     const WideInteger magnitude = negative ? Negate(value) : value;
-    if (magnitude.high == 0 && magnitude.low == 0) return textio::ExtendedFromInt64(0);
+    if (magnitude.high == 0 && magnitude.low == 0) return extended::ExtendedFromInt64(0);
     if (magnitude.high == 0) {
         const int lead = LeadingBitIndex(magnitude.low);
-        return textio::ExtendedFromBits({negative, static_cast<std::uint16_t>(textio::ExtendedExponentBias + lead),
+        return extended::ExtendedFromBits({negative, static_cast<std::uint16_t>(extended::ExponentBias + lead),
                                          magnitude.low << (63 - lead)});
     }
     // More than 64 significant bits: keep the top 64 and round the rest to
@@ -95,8 +85,8 @@ textio::Extended WideToExtended(WideInteger value) {
             exponent += 1;
         }
     }
-    return textio::ExtendedFromBits(
-        {negative, static_cast<std::uint16_t>(textio::ExtendedExponentBias + exponent), significand});
+    return extended::ExtendedFromBits(
+        {negative, static_cast<std::uint16_t>(extended::ExponentBias + exponent), significand});
 }
 
 }  // namespace app

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "textio/extended.h"
+#include "extended/extended.h"
 
 namespace app {
 
@@ -24,6 +24,6 @@ int WideCompare(WideInteger a, WideInteger b);
 int WideSign(WideInteger value);
 
 // Nearest extended value, ties to even; exact when the magnitude fits 64 bits.
-textio::Extended WideToExtended(WideInteger value);
+extended::Extended WideToExtended(WideInteger value);
 
 }  // namespace app

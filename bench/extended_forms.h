@@ -20,6 +20,6 @@ struct Form {
 };
 
 Form NativeForm();    // the build's x87 form
-Form SoftwareForm();  // the emulation, compiled a second time in namespaces of its own
+Form SoftwareForm();  // the software build of the arithmetic
 
 }  // namespace bench_forms

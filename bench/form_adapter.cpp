@@ -1,23 +1,23 @@
 // The classifier and the formatter behind the plain functions of
 // extended_forms.h. Compiled twice: once with the build's form, and once,
-// with SEGMENTS_BENCH_SOFTWARE_FORM, beside a second copy of the software
-// arithmetic, the formatter and the classifier whose namespaces the build
-// renames, so that the two copies do not collide.
+// with SEGMENTS_BENCH_SOFTWARE_FORM, over the software build of the
+// arithmetic and beside a second copy of the formatter and the classifier
+// whose namespaces the build renames, so that the two copies do not collide.
 #include <vector>
 
 #include "app/classify_segments.h"
 #include "bench/extended_forms.h"
-#include "textio/extended.h"
+#include "extended/extended.h"
 #include "textio/format_real.h"
 
 namespace bench_forms {
 namespace {
 
-std::vector<textio::Extended> prepared;
+std::vector<extended::Extended> prepared;
 
 void Prepare(const double* values, std::size_t count) {
     prepared.clear();
-    for (std::size_t i = 0; i < count; ++i) prepared.push_back(textio::ExtendedFromDouble(values[i]));
+    for (std::size_t i = 0; i < count; ++i) prepared.push_back(extended::ExtendedFromDouble(values[i]));
 }
 
 std::size_t Format(std::size_t index) {

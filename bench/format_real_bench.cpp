@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/formatter_values.h"
-#include "textio/extended.h"
+#include "extended/extended.h"
 #include "textio/format_real.h"
 
 namespace {
@@ -20,8 +20,8 @@ using bench_values::SmallValues;
 
 void FormatRealThreeDecimals(benchmark::State& state, std::vector<double> (*source)()) {
     const std::vector<double> values = source();
-    std::vector<textio::Extended> widened;
-    for (const double value : values) widened.push_back(textio::ExtendedFromDouble(value));
+    std::vector<extended::Extended> widened;
+    for (const double value : values) widened.push_back(extended::ExtendedFromDouble(value));
     std::size_t next = 0;
     textio::RealText text;
     for (auto _ : state) {

@@ -5,9 +5,15 @@
 #include "textio/format_real.h"
 
 namespace textio {
+
+using extended::Extended;
+using extended::ExtendedBits;
+using extended::BitsOf;
+using extended::ExponentBias;
+
 namespace {
 
-std::int32_t BinaryExponent(const ExtendedBits& bits) { return bits.biasedExponent - ExtendedExponentBias; }
+std::int32_t BinaryExponent(const ExtendedBits& bits) { return bits.biasedExponent - ExponentBias; }
 
 }  // namespace
 

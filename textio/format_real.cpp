@@ -8,13 +8,21 @@
 #include "textio/format_real_integer.h"
 
 namespace textio {
+
+using extended::Extended;
+using extended::ExtendedBits;
+using extended::ExtendedFromBits;
+using extended::BitsOf;
+using extended::ExponentBias;
+using extended::SpecialExponent;
+using extended::IntegerBit;
+
 namespace {
 
 constexpr std::int32_t LargestFixedExponent = 35;
 constexpr std::int32_t ExponentFormOverhead = 8;  // sign, ".", "E", exponent sign, 4 digits
 constexpr std::int32_t FewestExponentDigits = 2;
 constexpr std::int32_t MostExponentDigits = 18;
-constexpr std::uint64_t IntegerBit = 0x8000000000000000U;
 
 // Appends to the caller's area. The length lives in the builder until it
 // goes out of scope: kept in the area, every byte stored would make the
@@ -118,7 +126,7 @@ void PutFixedForm(Extended v, std::int32_t k, bool negative, std::int32_t width,
 // Decided on the fields that are at hand: the magnitude is finite and
 // normal or denormal here, and 10 is 1.25 x 2^3.
 bool IsTenOrMore(std::uint16_t biasedExponent, std::uint64_t significand) {
-    constexpr std::uint16_t TenExponent = ExtendedExponentBias + 3;
+    constexpr std::uint16_t TenExponent = ExponentBias + 3;
     constexpr std::uint64_t TenSignificand = 0xA000000000000000U;
     return biasedExponent > TenExponent || (biasedExponent == TenExponent && significand >= TenSignificand);
 }
@@ -130,7 +138,7 @@ bool IsTenOrMore(std::uint16_t biasedExponent, std::uint64_t significand) {
 bool PutFixedFormWithIntegers(std::uint16_t biasedExponent, std::uint64_t significand, bool negative,
                               std::int32_t width, std::int32_t decimals, RealText& out) {
     if (biasedExponent == 0 || !IntegerStepsMatchTheUnit()) return false;
-    Magnitude scaled{significand, std::int64_t{biasedExponent} - ExtendedExponentBias};
+    Magnitude scaled{significand, std::int64_t{biasedExponent} - ExponentBias};
     std::int32_t k = 0;
     if (IsTenOrMore(biasedExponent, significand)) {
         ScaledMagnitude found{};
@@ -156,7 +164,7 @@ bool PutFixedFormWithIntegers(std::uint16_t biasedExponent, std::uint64_t signif
 const char* SpecialWord(const ExtendedBits& bits) {
     const bool unnormal = bits.biasedExponent != 0 && (bits.significand & IntegerBit) == 0;
     if (unnormal) return "Nan";
-    if (bits.biasedExponent != ExtendedSpecialExponent) return nullptr;
+    if (bits.biasedExponent != SpecialExponent) return nullptr;
     if ((bits.significand & ~IntegerBit) != 0) return "Nan";
     return bits.negative ? "-Inf" : "+Inf";
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "textio/extended.h"
+#include "extended/extended.h"
 
 namespace textio {
 
@@ -19,26 +19,26 @@ struct RealText {
     char text[MaxRealTextLength];
 };
 
-void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealText& out);
+void FormatReal(extended::Extended value, std::int32_t width, std::int32_t decimals, RealText& out);
 
 // The steps of the conversion, exposed for their own tests.
 
 // The scaled value and the decimal exponent taken out of it: the magnitude
 // passed in is about scaled x 10^exponent, with scaled from 1 up to 16.
 struct ScaledReal {
-    Extended scaled;
+    extended::Extended scaled;
     std::int32_t exponent;
 };
-ScaledReal FindDecimalExponent(Extended v);
+ScaledReal FindDecimalExponent(extended::Extended v);
 // The same, for a caller that already holds the fields of v.
-ScaledReal FindDecimalExponent(Extended v, const ExtendedBits& bits);
+ScaledReal FindDecimalExponent(extended::Extended v, const extended::ExtendedBits& bits);
 
 // floor(e x log10 2) from below, for a binary exponent e: the decimal
 // exponent that each pass of FindDecimalExponent takes out.
 std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent);
 
 // v x 10^s for -5120 < s < 5120, rounded after each table step.
-Extended ScaleByPowerOfTen(Extended v, std::int32_t s);
+extended::Extended ScaleByPowerOfTen(extended::Extended v, std::int32_t s);
 
 // D[0] is the carry digit; D[1] to D[18] the digits of round(v x 10^17);
 // then zeros, or half-up rounding at digit n. Positions 0 to max(18, n) are set.
@@ -47,7 +47,7 @@ inline constexpr std::int32_t GeneratedDigits = 18;
 struct DigitString {
     char digit[DigitAreaSize];
 };
-void GenerateDigits(Extended v, std::int32_t n, DigitString& d);
+void GenerateDigits(extended::Extended v, std::int32_t n, DigitString& d);
 // The same from t = round(v x 10^17), however t was computed.
 void SpellDigits(std::uint64_t t, std::int32_t n, DigitString& d);
 // Positions 0 to n only, as SpellDigits sets them, for 0 <= n < 18: the
@@ -58,8 +58,8 @@ void SpellRoundedDigits(std::uint64_t t, std::int32_t n, DigitString& d);
 inline constexpr int PowersOfTenLowCount = 32;   // 10^i, i = 0 to 31
 inline constexpr int PowersOfTenMidCount = 15;   // 10^(32 j), j = 1 to 15
 inline constexpr int PowersOfTenHighCount = 9;   // 10^(512 j), j = 1 to 9
-extern const ExtendedBits PowersOfTenLow[PowersOfTenLowCount];
-extern const ExtendedBits PowersOfTenMid[PowersOfTenMidCount];
-extern const ExtendedBits PowersOfTenHigh[PowersOfTenHighCount];
+extern const extended::ExtendedBits PowersOfTenLow[PowersOfTenLowCount];
+extern const extended::ExtendedBits PowersOfTenMid[PowersOfTenMidCount];
+extern const extended::ExtendedBits PowersOfTenHigh[PowersOfTenHighCount];
 
 }  // namespace textio

@@ -6,6 +6,11 @@
 #include "platform/fpu.h"
 
 namespace textio {
+
+using extended::ExtendedBits;
+using extended::ExponentBias;
+using extended::IntegerBit;
+
 namespace {
 
 // 10^17 = 0x16345785D8A0000, 57 bits, shifted up to a full significand.
@@ -22,7 +27,7 @@ std::uint64_t RoundingIncrement(std::uint64_t kept, std::uint64_t below) {
 }
 
 Magnitude MagnitudeOf(const ExtendedBits& bits) {
-    return {bits.significand, std::int64_t{bits.biasedExponent} - ExtendedExponentBias};
+    return {bits.significand, std::int64_t{bits.biasedExponent} - ExponentBias};
 }
 
 }  // namespace
@@ -38,7 +43,6 @@ constexpr std::uint16_t PrecisionMask = 0x0020;
 constexpr std::uint16_t PrecisionAndRounding = 0x0F00;
 constexpr std::uint16_t SixtyFourBitsToNearest = 0x0300;
 
-constexpr std::uint64_t IntegerBit = 0x8000000000000000U;
 
 // Adds the increment (0 or 1) in the last place; a carry out of the 64 bits
 // leaves 1.0 x 2^(exponent + 1).

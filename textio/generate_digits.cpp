@@ -9,6 +9,13 @@
 #include "textio/format_real.h"
 
 namespace textio {
+
+using extended::Extended;
+using extended::ExtendedFromInt64;
+using extended::Multiply;
+using extended::RoundToInteger;
+using extended::IntegerToUint64;
+
 namespace {
 
 constexpr std::int64_t TenToThe17 = 100000000000000000;

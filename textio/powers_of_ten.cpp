@@ -5,6 +5,8 @@
 
 namespace textio {
 
+using extended::ExtendedBits;
+
 const ExtendedBits PowersOfTenLow[PowersOfTenLowCount] = {
     {false, 16383, 0x8000000000000000ULL},  // 1e0
     {false, 16386, 0xA000000000000000ULL},  // 1e1

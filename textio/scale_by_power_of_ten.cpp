@@ -4,6 +4,13 @@
 #include "textio/format_real.h"
 
 namespace textio {
+
+using extended::Extended;
+using extended::ExtendedBits;
+using extended::ExtendedFromBits;
+using extended::Multiply;
+using extended::Divide;
+
 namespace {
 
 Extended Step(Extended v, const ExtendedBits& power, bool multiply) {

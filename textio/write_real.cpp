@@ -5,6 +5,8 @@
 
 namespace textio {
 
+using extended::Extended;
+
 TextStream& WriteReal(TextStream& stream, Extended value, std::int32_t width, std::int32_t decimals) {
     RealText text;
     FormatReal(value, width, decimals, text);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "textio/extended.h"
+#include "extended/extended.h"
 #include "textio/text_stream.h"
 
 namespace textio {
@@ -18,7 +18,7 @@ TextStream& WriteChars(TextStream& stream, const std::uint8_t* bytes, std::int32
 TextStream& WriteSpaces(TextStream& stream, std::int32_t count);
 TextStream& WriteString(TextStream& stream, const char* text, std::int32_t length, std::int32_t width);
 TextStream& WriteChar(TextStream& stream, std::uint8_t ch);
-TextStream& WriteReal(TextStream& stream, Extended value, std::int32_t width, std::int32_t decimals);
+TextStream& WriteReal(TextStream& stream, extended::Extended value, std::int32_t width, std::int32_t decimals);
 TextStream& WriteLineEnd(TextStream& stream);
 
 // A string constant with its length.

@@ -29,13 +29,13 @@ using fuzz::BigUnsigned;
 using fuzz::ExactNumber;
 
 constexpr std::uint16_t AllExceptionsMasked = 0x037F;
-constexpr std::uint64_t IntegerBit = 0x8000000000000000U;
+using extended::IntegerBit;
 constexpr int LargestWidth = 255;
 constexpr int LargestDecimals = 216;
 constexpr int FixedFormExponentLimit = 16383 + 120;  // magnitudes of 2^120 and more take the exponent form
 
 struct Request {
-    textio::ExtendedBits bits;
+    extended::ExtendedBits bits;
     std::int32_t width;
     std::int32_t decimals;
 };
@@ -55,7 +55,7 @@ Request Decode(const std::uint8_t* data, std::size_t size) {
 }
 
 // The exact value of a canonical or zero encoding.
-ExactNumber ExactValue(const textio::ExtendedBits& bits) {
+ExactNumber ExactValue(const extended::ExtendedBits& bits) {
     const int exponent = std::max<int>(bits.biasedExponent, 1) - 16383 - 63;
     return {BigUnsigned(bits.significand), 0, exponent};
 }
@@ -63,7 +63,7 @@ ExactNumber ExactValue(const textio::ExtendedBits& bits) {
 ExactNumber Decimal(std::uint64_t mantissa, int decimalExponent) { return {BigUnsigned(mantissa), decimalExponent, 0}; }
 
 // The number of the highest nonzero decimal place of a value of 1 or more, else 0.
-int DecimalExponentOf(const textio::ExtendedBits& bits) {
+int DecimalExponentOf(const extended::ExtendedBits& bits) {
     if (bits.biasedExponent < 16383) return 0;
     const ExactNumber value = ExactValue(bits);
     int k = 0;
@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Request r = Decode(data, size);
     textio::RealText out;
     platform::ResetFpu(runtime::DefaultFpuControlWord);
-    textio::FormatReal(textio::ExtendedFromBits(r.bits), r.width, r.decimals, out);
+    textio::FormatReal(extended::ExtendedFromBits(r.bits), r.width, r.decimals, out);
     platform::ResetFpu(AllExceptionsMasked);
 
     fuzz::Check(out.length >= 1 && out.length <= static_cast<std::uint32_t>(LargestWidth), "1 to 255 characters");
@@ -192,9 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(static_cast<int>(text.size()) >= width, "the width is filled", shown);
 
     const bool integerBit = (r.bits.significand & IntegerBit) != 0;
-    if (r.bits.biasedExponent == textio::ExtendedSpecialExponent && integerBit) return CheckWord(r, width, text, shown), 0;
+    if (r.bits.biasedExponent == extended::SpecialExponent && integerBit) return CheckWord(r, width, text, shown), 0;
     const bool unnormal = r.bits.biasedExponent != 0 && !integerBit;  // no canonical value: any text will do
-    if (unnormal || r.bits.biasedExponent == textio::ExtendedSpecialExponent) return 0;
+    if (unnormal || r.bits.biasedExponent == extended::SpecialExponent) return 0;
     // Denormals are no canonical value either; their shape is still checked.
     const bool checkValue = r.bits.biasedExponent != 0 || r.bits.significand == 0;
     if (r.decimals < 0 || r.bits.biasedExponent >= FixedFormExponentLimit) {

@@ -7,31 +7,31 @@
 
 #include "runtime/run_error.h"
 #include "tests/programs/scenario.h"
-#include "textio/extended.h"
+#include "extended/extended.h"
 #include "textio/writer.h"
 
 namespace {
 
-using textio::Extended;
+using extended::Extended;
 
-constexpr std::uint64_t IntegerBit = std::uint64_t{1} << 63;
+using extended::IntegerBit;
 
 Extended Compute(const char* operation) {
-    const auto integer = [](std::int64_t value) { return textio::ExtendedFromInt64(value); };
-    if (std::strcmp(operation, "2/3") == 0) return textio::Divide(integer(2), integer(3));
-    if (std::strcmp(operation, "1/0") == 0) return textio::Divide(integer(1), integer(0));
-    if (std::strcmp(operation, "0/0") == 0) return textio::Divide(integer(0), integer(0));
+    const auto integer = [](std::int64_t value) { return extended::ExtendedFromInt64(value); };
+    if (std::strcmp(operation, "2/3") == 0) return extended::Divide(integer(2), integer(3));
+    if (std::strcmp(operation, "1/0") == 0) return extended::Divide(integer(1), integer(0));
+    if (std::strcmp(operation, "0/0") == 0) return extended::Divide(integer(0), integer(0));
     if (std::strcmp(operation, "overflow") == 0) {
-        const Extended largest = textio::ExtendedFromBits({false, 0x7FFE, ~std::uint64_t{0}});
-        return textio::Multiply(largest, largest);
+        const Extended largest = extended::ExtendedFromBits({false, 0x7FFE, ~std::uint64_t{0}});
+        return extended::Multiply(largest, largest);
     }
-    const Extended smallestNormal = textio::ExtendedFromBits({false, 1, IntegerBit});
-    return textio::Multiply(smallestNormal, smallestNormal);
+    const Extended smallestNormal = extended::ExtendedFromBits({false, 1, IntegerBit});
+    return extended::Multiply(smallestNormal, smallestNormal);
 }
 
 const char* Describe(Extended value) {
-    const textio::ExtendedBits bits = textio::BitsOf(value);
-    if (bits.biasedExponent == textio::ExtendedSpecialExponent)
+    const extended::ExtendedBits bits = extended::BitsOf(value);
+    if (bits.biasedExponent == extended::SpecialExponent)
         return bits.significand == IntegerBit ? "infinity" : "nan";
     if (bits.biasedExponent == 0 && bits.significand == 0) return "zero";
     return "finite";

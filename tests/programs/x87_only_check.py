@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks that the program does its Extended arithmetic on the x87 unit: the
-program's own functions (in the app, textio, runtime and platform
+program's own functions (in the app, textio, extended, runtime and platform
 namespaces) hold no SSE or AVX floating-point computation (arithmetic,
 conversion, comparison, rounding), only moves of bits, and each Extended
 operation holds its x87 instruction. A compiler that moved a step to SSE
@@ -13,22 +13,22 @@ import re
 import subprocess
 import sys
 
-OWN_CODE = re.compile(r"^(app|textio|runtime|platform)::")
+OWN_CODE = re.compile(r"^(app|textio|extended|runtime|platform)::")
 # Scalar and packed floating-point computation, SSE or AVX (with the v prefix).
 SSE_COMPUTATION = re.compile(
     r"^v?(add|sub|mul|div|sqrt|min|max|round|rcp|rsqrt|hadd|hsub|dp|fn?m(add|sub)\d*)[sp][sd]$"
     r"|^v?cvt\w+$|^v?u?comis[sd]$|^v?cmp\w*[sp][sd]$")
 # Each Extended operation and the x87 instruction it must hold.
 X87_OPERATIONS = {
-    "textio::Multiply": "fmul",
-    "textio::Divide": "fdiv",
-    "textio::Add": "fadd",
-    "textio::ExtendedFromInt64": "fild",
-    "textio::ExtendedFromDouble": "fld",
-    "textio::RoundToDouble": "fstpl",
-    "textio::RoundToInteger": "frndint",
-    "textio::IsLess": "fcom",
-    "textio::IsEqual": "fucom",
+    "extended::x87_form::Multiply": "fmul",
+    "extended::x87_form::Divide": "fdiv",
+    "extended::x87_form::Add": "fadd",
+    "extended::x87_form::ExtendedFromInt64": "fild",
+    "extended::x87_form::ExtendedFromDouble": "fld",
+    "extended::x87_form::RoundToDouble": "fstpl",
+    "extended::x87_form::RoundToInteger": "frndint",
+    "extended::x87_form::IsLess": "fcom",
+    "extended::x87_form::IsEqual": "fucom",
 }
 
 

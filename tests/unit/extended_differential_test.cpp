@@ -24,9 +24,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/extended_draw.h"
-#include "textio/extended_soft_core.h"
+#include "extended/soft_core.h"
 
-namespace textio::soft {
+namespace extended::soft {
 namespace {
 
 using test::Draw;
@@ -358,4 +358,4 @@ TEST(ExtendedAgainstX87, Comparisons) {
 }
 
 }  // namespace
-}  // namespace textio::soft
+}  // namespace extended::soft

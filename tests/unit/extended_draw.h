@@ -9,12 +9,11 @@
 #include <cstdint>
 #include <random>
 
-#include "textio/extended.h"
-#include "textio/uint128.h"
+#include "extended/extended.h"
+#include "extended/uint128.h"
 
-namespace textio::test {
+namespace extended::test {
 
-inline constexpr std::uint64_t IntegerBit = 0x8000000000000000U;
 inline constexpr std::uint32_t Bias = 16383;
 
 class Draw {
@@ -241,4 +240,4 @@ inline OperandPair ComparisonOperands(Draw& draw) {
     }
 }
 
-}  // namespace textio::test
+}  // namespace extended::test

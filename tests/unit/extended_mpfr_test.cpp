@@ -23,9 +23,9 @@
 #include <mpfr.h>
 
 #include "tests/unit/extended_draw.h"
-#include "textio/extended_soft_core.h"
+#include "extended/soft_core.h"
 
-namespace textio::soft {
+namespace extended::soft {
 namespace {
 
 using test::Draw;
@@ -33,7 +33,6 @@ using test::OperandPair;
 
 constexpr std::uint16_t AllMasked = 0x133F;
 constexpr std::uint8_t DecidedFlags = FlagInexact | FlagUnderflow | FlagOverflow | FlagZeroDivide;
-constexpr std::uint64_t IntegerBit = 0x8000000000000000U;
 constexpr long DenormalScale = -16445;  // the exponent of the smallest denormal
 
 // A binary format in MPFR's terms: precision, and the exponent range with
@@ -286,4 +285,4 @@ TEST(ExtendedAgainstMpfr, Comparisons) {
 }
 
 }  // namespace
-}  // namespace textio::soft
+}  // namespace extended::soft

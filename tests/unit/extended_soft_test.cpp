@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/faults.h"
-#include "textio/extended_soft_core.h"
-#include "textio/uint128.h"
+#include "extended/soft_core.h"
+#include "extended/uint128.h"
 
-namespace textio {
+namespace extended {
 namespace {
 
 #if defined(SEGMENTS_HAVE_BUILTIN_UINT128)
@@ -132,4 +132,4 @@ TEST(SoftExtendedFlags, FaultIsTheFirstUnmaskedException) {
 
 }  // namespace soft_rules
 }  // namespace
-}  // namespace textio
+}  // namespace extended

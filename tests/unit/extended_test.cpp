@@ -11,9 +11,9 @@
 #include "platform/faults.h"
 #include "platform/fpu.h"
 #include "platform/platform.h"
-#include "textio/extended.h"
+#include "extended/extended.h"
 
-namespace textio {
+namespace extended {
 namespace {
 
 constexpr std::uint16_t AllMasked = 0x133F;
@@ -258,4 +258,4 @@ TEST(ExtendedFaults, SoftwareFormLocatesTheCaller) {
 #endif
 
 }  // namespace
-}  // namespace textio
+}  // namespace extended

@@ -29,13 +29,13 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/extended.h"
+#include "extended/extended.h"
 #include "textio/format_real.h"
 
 namespace {
 
-using textio::Extended;
-using textio::ExtendedBits;
+using extended::Extended;
+using extended::ExtendedBits;
 
 constexpr mpfr_prec_t ExtendedPrecision = 64;
 
@@ -179,7 +179,7 @@ std::string ReferenceFixedForm(std::uint64_t all19, long k, bool negative, int w
 class Reference {
 public:
     explicit Reference(const ExtendedBits& bits) : negative_(bits.negative) {
-        special_ = bits.biasedExponent == textio::ExtendedSpecialExponent;
+        special_ = bits.biasedExponent == extended::SpecialExponent;
         if (special_) {
             nan_ = (bits.significand << 1) != 0;
             return;
@@ -255,7 +255,7 @@ private:
     int Between(int low, int high) { return low + static_cast<int>(Below(static_cast<std::uint64_t>(high - low + 1))); }
     double Signed(double value) { return (random_() & 1U) != 0 ? -value : value; }
 
-    static ExtendedBits Widen(double value) { return textio::BitsOf(textio::ExtendedFromDouble(value)); }
+    static ExtendedBits Widen(double value) { return extended::BitsOf(extended::ExtendedFromDouble(value)); }
 
     // "I.FFF5" with the 5 at a random decimal position, up to 19 decimals,
     // read as the nearest double and moved by up to 2 units.
@@ -343,7 +343,7 @@ TEST(FormatRealDifferential, MatchesTheExactReferenceOverTheWholeRange) {
     for (std::uint64_t i = 0; i < count; ++i) {
         const ExtendedBits bits = values.Next(i);
         const Reference reference(bits);
-        const Extended value = textio::ExtendedFromBits(bits);
+        const Extended value = extended::ExtendedFromBits(bits);
 
         auto check = [&](int width, int decimals) {
             textio::RealText out;
@@ -385,7 +385,7 @@ TEST(FormatRealDifferential, ReferenceAgreesWithKnownTexts) {
         {1.0 / 3.0, 0, 20, "0.33333333333333331000"},
     };
     for (const Row& row : rows) {
-        const Reference reference(textio::BitsOf(textio::ExtendedFromDouble(row.value)));
+        const Reference reference(extended::BitsOf(extended::ExtendedFromDouble(row.value)));
         EXPECT_EQ(reference.Text(row.width, row.decimals), row.text) << row.value;
     }
 }

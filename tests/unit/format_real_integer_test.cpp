@@ -8,27 +8,40 @@
 #include <gtest/gtest.h>
 
 #include "platform/fpu.h"
-#include "textio/extended.h"
+#include "extended/extended.h"
 #include "textio/format_real.h"
 #include "textio/format_real_integer.h"
 
 namespace textio {
+
+using extended::Extended;
+using extended::ExtendedBits;
+using extended::ExtendedFromBits;
+using extended::BitsOf;
+using extended::ExtendedFromInt64;
+using extended::Multiply;
+using extended::Divide;
+using extended::RoundToInteger;
+using extended::IntegerToUint64;
+using extended::IsLess;
+using extended::ExponentBias;
+using extended::IntegerBit;
+
 namespace {
 
-constexpr std::uint64_t IntegerBit = 0x8000000000000000U;
 constexpr std::uint16_t ProgramControlWord = 0x1332;  // 64 bits, to nearest, precision masked
 constexpr std::uint16_t ResetControlWord = 0x037F;
 constexpr int Draws = 200000;
 
 Extended ToExtended(Magnitude m) {
-    return ExtendedFromBits({false, static_cast<std::uint16_t>(m.exponent + ExtendedExponentBias), m.significand});
+    return ExtendedFromBits({false, static_cast<std::uint16_t>(m.exponent + ExponentBias), m.significand});
 }
 
 Magnitude ToMagnitude(Extended x) {
     const ExtendedBits bits = BitsOf(x);
     EXPECT_FALSE(bits.negative);
     EXPECT_NE(bits.biasedExponent, 0);
-    return {bits.significand, std::int64_t{bits.biasedExponent} - ExtendedExponentBias};
+    return {bits.significand, std::int64_t{bits.biasedExponent} - ExponentBias};
 }
 
 void ExpectSame(Magnitude fromIntegers, Extended fromUnit, Magnitude a, Magnitude b) {
@@ -82,7 +95,7 @@ TEST_F(IntegerSteps, DivideRoundsAsTheUnit) {
         const Magnitude a = Random(-70, 70);
         Magnitude b = Random(-70, 70);
         if (i % 2 == 1) b = {PowersOfTenLow[i % PowersOfTenLowCount].significand,
-                             std::int64_t{PowersOfTenLow[i % PowersOfTenLowCount].biasedExponent} - ExtendedExponentBias};
+                             std::int64_t{PowersOfTenLow[i % PowersOfTenLowCount].biasedExponent} - ExponentBias};
         if (i % 7 == 3) b.significand = Awkward();
         ExpectSame(DivideMagnitudes(a, b), Divide(ToExtended(a), ToExtended(b)), a, b);
     }

@@ -8,13 +8,25 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/extended.h"
+#include "extended/extended.h"
 #include "textio/format_real.h"
 
 namespace textio {
+
+using extended::Extended;
+using extended::ExtendedBits;
+using extended::ExtendedFromBits;
+using extended::BitsOf;
+using extended::ExtendedFromInt64;
+using extended::ExtendedFromDouble;
+using extended::Divide;
+using extended::IsLess;
+using extended::IsEqual;
+using extended::SpecialExponent;
+using extended::IntegerBit;
+
 namespace {
 
-constexpr std::uint64_t IntegerBit = 0x8000000000000000U;
 
 std::string Format(Extended value, std::int32_t width, std::int32_t decimals) {
     RealText out;
@@ -136,11 +148,11 @@ TEST(FormatReal, ExponentForm) {
 }
 
 TEST(FormatReal, InfinitiesAndNaNs) {
-    const Extended plusInfinity = ExtendedFromBits({false, ExtendedSpecialExponent, IntegerBit});
-    const Extended minusInfinity = ExtendedFromBits({true, ExtendedSpecialExponent, IntegerBit});
-    const Extended quietNaN = ExtendedFromBits({false, ExtendedSpecialExponent, 0xC000000000000000U});
-    const Extended negativeNaN = ExtendedFromBits({true, ExtendedSpecialExponent, 0xC000000000000000U});
-    const Extended signallingNaN = ExtendedFromBits({false, ExtendedSpecialExponent, IntegerBit | 1U});
+    const Extended plusInfinity = ExtendedFromBits({false, SpecialExponent, IntegerBit});
+    const Extended minusInfinity = ExtendedFromBits({true, SpecialExponent, IntegerBit});
+    const Extended quietNaN = ExtendedFromBits({false, SpecialExponent, 0xC000000000000000U});
+    const Extended negativeNaN = ExtendedFromBits({true, SpecialExponent, 0xC000000000000000U});
+    const Extended signallingNaN = ExtendedFromBits({false, SpecialExponent, IntegerBit | 1U});
     struct SpecialRow {
         Extended value;
         std::int32_t width;
@@ -172,7 +184,7 @@ TEST(FormatReal, EncodingsNoDoubleWidensToStillGiveSomeText) {
         {false, 0, 1},                               // denormal
         {true, 0, IntegerBit | 5},                   // pseudo-denormal
         {false, 16383, 0x4000000000000000U},          // unnormal
-        {false, ExtendedSpecialExponent, 0},          // pseudo-infinity
+        {false, SpecialExponent, 0},          // pseudo-infinity
     };
     for (const ExtendedBits& bits : odd) {
         for (const std::int32_t decimals : {3, -1}) {

@@ -10,6 +10,11 @@
 #include "textio/format_real.h"
 
 namespace textio {
+
+using extended::ExtendedBits;
+using extended::Add;
+using extended::ExponentBias;
+
 namespace {
 
 // A non-negative integer as 32-bit limbs, least significant first.
@@ -73,7 +78,7 @@ ExtendedBits NearestExtended(const BigNatural& exact) {
             ++exponent;
         }
     }
-    return {false, static_cast<std::uint16_t>(ExtendedExponentBias + exponent), significand};
+    return {false, static_cast<std::uint16_t>(ExponentBias + exponent), significand};
 }
 
 // Checks the table entry for 10^power against the exact power.
@@ -124,7 +129,7 @@ TEST(PowersOfTen, ExactRoundingTiesToEvenAndCarries) {
         for (int i = 0; i < 66; ++i) value.MultiplyBy(2);
         value.Add(c.addend);
         const ExtendedBits got = NearestExtended(value);
-        EXPECT_EQ(got.biasedExponent, ExtendedExponentBias + 66) << c.addend;
+        EXPECT_EQ(got.biasedExponent, ExponentBias + 66) << c.addend;
         EXPECT_EQ(got.significand, c.significand) << c.addend;
     }
     // 2^65 - 1, 65 bits all ones, rounds up out of 64 bits to 2^65.
@@ -134,7 +139,7 @@ TEST(PowersOfTen, ExactRoundingTiesToEvenAndCarries) {
         allOnes.Add(1);
     }
     const ExtendedBits carried = NearestExtended(allOnes);
-    EXPECT_EQ(carried.biasedExponent, ExtendedExponentBias + 65);
+    EXPECT_EQ(carried.biasedExponent, ExponentBias + 65);
     EXPECT_EQ(carried.significand, 0x8000000000000000U);
 }
 

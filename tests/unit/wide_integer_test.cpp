@@ -27,15 +27,15 @@ TEST(WideToExtended, RoundsToNearestEvenBeyond64Bits) {
         {2, 0x8000000000000001U, 16383 + 65, 0xA000000000000000U},  // just below a tie: down
     };
     for (const Row& row : rows) {
-        const textio::ExtendedBits bits = textio::BitsOf(WideToExtended({row.high, row.low}));
+        const extended::ExtendedBits bits = extended::BitsOf(WideToExtended({row.high, row.low}));
         EXPECT_FALSE(bits.negative);
         EXPECT_EQ(bits.biasedExponent, row.exponent) << row.high << ":" << row.low;
         EXPECT_EQ(bits.significand, row.significand) << row.high << ":" << row.low;
-        const textio::ExtendedBits negated = textio::BitsOf(WideToExtended(WideSubtract({0, 0}, {row.high, row.low})));
+        const extended::ExtendedBits negated = extended::BitsOf(WideToExtended(WideSubtract({0, 0}, {row.high, row.low})));
         EXPECT_TRUE(negated.negative);
         EXPECT_EQ(negated.significand, row.significand);
     }
-    EXPECT_EQ(textio::BitsOf(WideToExtended({0, 0})).biasedExponent, 0);
+    EXPECT_EQ(extended::BitsOf(WideToExtended({0, 0})).biasedExponent, 0);
 }
 
 #if defined(__SIZEOF_INT128__)

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/standard_output_capture.h"
-#include "textio/extended.h"
+#include "extended/extended.h"
 #include "textio/text_stream.h"
 #include "textio/writer.h"
 
 namespace textio {
+
+using extended::ExtendedFromDouble;
+
 namespace {
 
 // What the fixture's drivers saw. Driver functions are plain function

@@ -6,15 +6,11 @@
 
 #include <cstdint>
 
-#include "textio/extended_soft_core.h"
-#include "textio/uint128.h"
+#include "extended/constants.h"
+#include "extended/soft_core.h"
+#include "extended/uint128.h"
 
-namespace textio::soft {
-
-inline constexpr std::int32_t ExponentBias = 16383;
-inline constexpr std::uint32_t SpecialExponent = 0x7FFF;
-inline constexpr std::uint64_t IntegerBit = 0x8000000000000000U;
-inline constexpr std::uint64_t QuietBit = 0x4000000000000000U;
+namespace extended::soft {
 
 // Unsupported covers the encodings that the unit refuses as operands (an
 // exponent field that is not 0 with a clear integer bit: unnormals, pseudo-
@@ -99,4 +95,4 @@ Rounded RoundToFormat(const Unrounded& value, const Format& format);
 // `conditions` adds what the operation found before rounding.
 Outcome RoundedOutcome(const Unrounded& value, std::uint8_t conditions, std::uint16_t controlWord);
 
-}  // namespace textio::soft
+}  // namespace extended::soft

@@ -5,8 +5,8 @@
 #include "platform/faults.h"
 #include "platform/fpu.h"
 #include "platform/platform.h"
-#include "textio/extended_soft_core.h"
-#include "textio/extended_soft_parts.h"
+#include "extended/soft_core.h"
+#include "extended/soft_parts.h"
 
 // The return address of the running function: the caller's next instruction.
 #if defined(__GNUC__)
@@ -15,7 +15,7 @@
 #define SEGMENTS_RETURN_ADDRESS() nullptr
 #endif
 
-namespace textio {
+namespace extended::inline software_form {
 namespace {
 
 // The call instruction itself lies just before the return address; one byte
@@ -84,15 +84,6 @@ Extended RoundToInteger(Extended value) {
     return outcome.value;
 }
 
-std::uint64_t IntegerToUint64(Extended integral) {
-    // An integral value below 2^64 is its significand shifted right by
-    // (63 - unbiased exponent); zero has exponent field 0.
-    const ExtendedBits bits = BitsOf(integral);
-    if (bits.biasedExponent == 0) return 0;
-    const int shift = 63 - (bits.biasedExponent - ExtendedExponentBias);
-    return shift >= 64 ? 0 : bits.significand >> shift;
-}
-
 bool IsLess(Extended a, Extended b) {
     const std::uint16_t controlWord = platform::LoadedFpuControlWord();
     const soft::CompareOutcome outcome = soft::CompareOrderedUnder(a, b, controlWord);
@@ -107,4 +98,4 @@ bool IsEqual(Extended a, Extended b) {
     return outcome.ordering == soft::Ordering::Equal;
 }
 
-}  // namespace textio
+}  // namespace extended::inline software_form

@@ -7,25 +7,31 @@
 
 #include <cstdint>
 
+#include "extended/constants.h"
+
 // The build chooses the form: SEGMENTS_SOFT_EXTENDED selects the software
 // arithmetic, which gives the same bits on every CPU.
 #if defined(SEGMENTS_SOFT_EXTENDED)
-#include "textio/extended_soft.h"
+#include "extended/soft_form.h"
 #else
-#include "textio/extended_native.h"
+#include "extended/native_form.h"
 #endif
 
-namespace textio {
+namespace extended {
 
 // The fields of an extended value, exactly as they are encoded.
 struct ExtendedBits {
     bool negative;
-    std::uint16_t biasedExponent;  // 0 to 32767; 32767 is an infinity or a NaN
+    std::uint16_t biasedExponent;  // 0 to SpecialExponent, which marks an infinity or a NaN
     std::uint64_t significand;     // bit 63 is the explicit integer bit
 };
 
-inline constexpr std::uint16_t ExtendedExponentBias = 16383;
-inline constexpr std::uint16_t ExtendedSpecialExponent = 32767;
+// The operations belong to the form's inline namespace, beside its Extended.
+#if defined(SEGMENTS_SOFT_EXTENDED)
+inline namespace software_form {
+#else
+inline namespace x87_form {
+#endif
 
 Extended ExtendedFromBits(ExtendedBits bits);
 ExtendedBits BitsOf(Extended value);
@@ -45,11 +51,14 @@ double RoundToDouble(Extended value);
 // To the nearest integer, ties to even, still as an extended value.
 Extended RoundToInteger(Extended value);
 
-// The integer value of an extended value that holds an integer from 0 to 2^64 - 1.
+// The integer value of an extended value that holds an integer from 0 to
+// 2^64 - 1; the same in both forms, as it only reads the fields.
 std::uint64_t IntegerToUint64(Extended integral);
 
 // Ordered comparisons; false when either side is a NaN.
 bool IsLess(Extended a, Extended b);
 bool IsEqual(Extended a, Extended b);
 
-}  // namespace textio
+}  // inline namespace of the form
+
+}  // namespace extended

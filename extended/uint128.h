@@ -1,16 +1,18 @@
-// Unsigned 128-bit arithmetic for the software extended real: the full
-// product of two 64-bit significands and the division of a 128-bit value by
-// a 64-bit one. Two forms with the same results: one on the compiler's
-// 128-bit integer where it has one, and a portable one on 64-bit halves.
-// The software arithmetic uses `wide`: the first form where it exists, the
-// portable one where it does not or where SEGMENTS_PORTABLE_UINT128 asks for
-// it. The tests check the two forms against each other.
+// The one 128-bit toolkit of the system: unsigned 128-bit values on 64-bit
+// halves, the full product of two 64-bit values and the division of a
+// 128-bit value by a 64-bit one. The software extended real computes its
+// significands with it, and the classifier's wide integers their products.
+// Two forms with the same results: one on the compiler's 128-bit integer
+// where it has one, and a portable one on 64-bit halves. Callers use `wide`:
+// the first form where it exists, the portable one where it does not or
+// where SEGMENTS_PORTABLE_UINT128 asks for it. The tests check the two forms
+// against each other.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
-namespace textio {
+namespace extended {
 
 struct Uint128 {
     std::uint64_t high;
@@ -128,4 +130,4 @@ namespace wide = builtin_wide;
 namespace wide = portable_wide;
 #endif
 
-}  // namespace textio
+}  // namespace extended

@@ -4,9 +4,9 @@
 // and to an integer in the extended format (one rounding, ties to even).
 #include <bit>
 
-#include "textio/extended_soft_parts.h"
+#include "extended/soft_parts.h"
 
-namespace textio::soft {
+namespace extended::soft {
 namespace {
 
 constexpr std::uint64_t DoubleSignBit = 0x8000000000000000U;
@@ -108,4 +108,4 @@ Outcome RoundToIntegerUnder(Extended value, std::uint16_t controlWord) {
     return Finite(x.negative, 63 - shift, integer << shift, conditions, controlWord);
 }
 
-}  // namespace textio::soft
+}  // namespace extended::soft

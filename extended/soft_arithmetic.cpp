@@ -5,9 +5,9 @@
 // denormal operand even when the result is exact (0 x denormal).
 #include <bit>
 
-#include "textio/extended_soft_parts.h"
+#include "extended/soft_parts.h"
 
-namespace textio::soft {
+namespace extended::soft {
 namespace {
 
 bool IsNaNOrUnsupported(const Operand& x) { return IsNaN(x) || x.kind == Kind::Unsupported; }
@@ -131,4 +131,4 @@ Outcome AddUnder(Extended a, Extended b, std::uint16_t controlWord) {
     return AddFinite(x, y, denormal, controlWord);
 }
 
-}  // namespace textio::soft
+}  // namespace extended::soft

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "textio/extended.h"
+#include "extended/extended.h"
 
-namespace textio::soft {
+namespace extended::soft {
 
 // Exception flags, in the bit positions of the status and control words.
 inline constexpr std::uint8_t FlagInvalid = 0x01;
@@ -58,4 +58,4 @@ CompareOutcome CompareQuietUnder(Extended a, Extended b, std::uint16_t controlWo
 // denormal, overflow, underflow, inexact; 0 when all of them are masked.
 std::uint32_t FaultCodeFor(std::uint8_t flags, std::uint16_t controlWord);
 
-}  // namespace textio::soft
+}  // namespace extended::soft

@@ -2,9 +2,9 @@
 // raises the denormal flag. Any NaN makes the pair unordered: the ordered
 // comparison (less than) then raises invalid, the quiet one (equality) only
 // for a signaling NaN. Unsupported encodings raise invalid in both.
-#include "textio/extended_soft_parts.h"
+#include "extended/soft_parts.h"
 
-namespace textio::soft {
+namespace extended::soft {
 namespace {
 
 // -1, 0 or 1 as |a| is below, equal to or above |b|; zeros and infinities included.
@@ -43,4 +43,4 @@ CompareOutcome CompareQuietUnder(Extended a, Extended b, std::uint16_t controlWo
     return Compare(a, b, false, controlWord);
 }
 
-}  // namespace textio::soft
+}  // namespace extended::soft

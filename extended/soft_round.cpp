@@ -13,9 +13,9 @@
 // when, rounded to `precision` bits with an unbounded exponent, it lies
 // below the smallest normal number. A value just below it that rounds up
 // to it is therefore not tiny.
-#include "textio/extended_soft_parts.h"
+#include "extended/soft_parts.h"
 
-namespace textio::soft {
+namespace extended::soft {
 namespace {
 
 struct Kept {
@@ -78,4 +78,4 @@ Outcome RoundedOutcome(const Unrounded& value, std::uint8_t conditions, std::uin
     return {Pack(value.negative, biased, rounded.significand), flags};
 }
 
-}  // namespace textio::soft
+}  // namespace extended::soft

@@ -3,9 +3,9 @@
 // compiler from folding or fusing steps whose separate roundings matter.
 #include <cstring>
 
-#include "textio/extended.h"
+#include "extended/extended.h"
 
-namespace textio {
+namespace extended::inline x87_form {
 namespace {
 
 // The ten value bytes of an x87 long double: 8 bytes of significand, then
@@ -75,17 +75,8 @@ Extended RoundToInteger(Extended value) {
     return {result};
 }
 
-std::uint64_t IntegerToUint64(Extended integral) {
-    // An integral extended value below 2^64 is its significand shifted right
-    // by (63 - unbiased exponent); zero has exponent field 0.
-    const ExtendedBits bits = BitsOf(integral);
-    if (bits.biasedExponent == 0) return 0;
-    const int shift = 63 - (bits.biasedExponent - ExtendedExponentBias);
-    return shift >= 64 ? 0 : bits.significand >> shift;
-}
-
 bool IsLess(Extended a, Extended b) { return a.value < b.value; }
 
 bool IsEqual(Extended a, Extended b) { return a.value == b.value; }
 
-}  // namespace textio
+}  // namespace extended::inline x87_form

@@ -5,9 +5,9 @@
 // encoding raises invalid; an unsupported encoding gives the default NaN.
 #include <bit>
 
-#include "textio/extended_soft_parts.h"
+#include "extended/soft_parts.h"
 
-namespace textio::soft {
+namespace extended::soft {
 
 Extended Pack(bool negative, std::uint32_t biasedExponent, std::uint64_t significand) {
     return {significand, static_cast<std::uint16_t>((negative ? 0x8000U : 0U) | (biasedExponent & SpecialExponent))};
@@ -58,4 +58,4 @@ Outcome NaNOperandOutcome(const Operand& a, std::uint16_t controlWord) {
     return NaNOperandOutcome(a, a, controlWord);
 }
 
-}  // namespace textio::soft
+}  // namespace extended::soft

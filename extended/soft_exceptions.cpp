@@ -9,9 +9,9 @@
 // only when the result was inexact before denormalizing (the unit delivers
 // that result, scaled, to the fault handler).
 #include "platform/faults.h"
-#include "textio/extended_soft_parts.h"
+#include "extended/soft_parts.h"
 
-namespace textio::soft {
+namespace extended::soft {
 namespace {
 
 bool Masked(std::uint16_t controlWord, std::uint8_t flag) { return (controlWord & flag) != 0; }
@@ -54,4 +54,4 @@ std::uint32_t FaultCodeFor(std::uint8_t flags, std::uint16_t controlWord) {
     return platform::FaultFloatInexactResult;
 }
 
-}  // namespace textio::soft
+}  // namespace extended::soft
