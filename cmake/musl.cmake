@@ -26,7 +26,9 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
 string(REGEX REPLACE "-gnu[a-z]*$" "-musl" segments_musl_triple "${segments_gnu_triple}")
 set(SEGMENTS_MUSL_LIBRARY_DIR /usr/lib/${segments_musl_triple})
 set(SEGMENTS_MUSL_INCLUDE_DIR /usr/include/${segments_musl_triple})
-if(NOT EXISTS ${SEGMENTS_MUSL_LIBRARY_DIR}/libc.a OR NOT EXISTS ${SEGMENTS_MUSL_LIBRARY_DIR}/musl-gcc.specs)
+# The GCC driver file that musl-dev installs beside libc.a.
+set(SEGMENTS_MUSL_DRIVER_FILE ${SEGMENTS_MUSL_LIBRARY_DIR}/musl-gcc.specs)
+if(NOT EXISTS ${SEGMENTS_MUSL_LIBRARY_DIR}/libc.a OR NOT EXISTS ${SEGMENTS_MUSL_DRIVER_FILE})
   message(FATAL_ERROR "musl for ${segments_musl_triple} is not installed "
     "(${SEGMENTS_MUSL_LIBRARY_DIR}/libc.a is missing): `make deps` installs it")
 endif()
@@ -77,8 +79,8 @@ endif()
 
 set(CMAKE_CXX_FLAGS_INIT "${segments_include_flags} \"-D__GLIBC_PREREQ(major,minor)=0\"")
 set(CMAKE_C_FLAGS_INIT "-nostdinc -isystem ${segments_gcc_include} -isystem ${SEGMENTS_MUSL_INCLUDE_DIR}")
-# musl's specs supply its start files and library path; every program is static.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-specs=${SEGMENTS_MUSL_LIBRARY_DIR}/musl-gcc.specs -static -nodefaultlibs")
+# musl's driver file supplies its start files and library path; every program is static.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-specs=${SEGMENTS_MUSL_DRIVER_FILE} -static -nodefaultlibs")
 set(CMAKE_CXX_STANDARD_LIBRARIES "-Wl,--start-group -lc -lgcc -lgcc_eh -Wl,--end-group")
 set(CMAKE_C_STANDARD_LIBRARIES "-Wl,--start-group -lc -lgcc -lgcc_eh -Wl,--end-group")
 
