@@ -21,6 +21,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+from testkit import launch  # noqa: E402
+
 TYPICAL_INPUT = b"0 0 2 2\n0 2 2 0\n\n"
 
 # Upper bounds that the figures must keep: ours / baseline, by (figure, baseline).
@@ -81,15 +84,19 @@ def format_ns(ns):
     return f"{ns:.1f} ns"
 
 
+def typical_run(command, work_dir, stdout_to):
+    """One run of `command` on the typical input from a file; its Outcome, standard error kept."""
+    run = launch.run_program(command, TYPICAL_INPUT, "file", stdout_to, work_dir, capture_stderr=True, deadline=None)
+    if run.exit_code != 0:
+        raise RuntimeError(f"{command} ended with exit code {run.exit_code}: {run.stderr.decode(errors='replace')}")
+    return run
+
+
 def syscall_count(program, work_dir):
     if shutil.which("strace") is None:
         return None
-    input_path = os.path.join(work_dir, "typical_input.txt")
-    with open(input_path, "wb") as f:
-        f.write(TYPICAL_INPUT)
     trace = os.path.join(work_dir, "trace.txt")
-    with open(input_path, "rb") as stdin, open(os.path.join(work_dir, "out.txt"), "wb") as stdout:
-        subprocess.run(["strace", "-f", "-o", trace, program], stdin=stdin, stdout=stdout, check=True)
+    typical_run(["strace", "-f", "-o", trace, program], work_dir, "file")
     with open(trace) as f:
         lines = [line for line in f if "(" in line and not line.startswith("+++")]
     return len(lines)
@@ -99,14 +106,10 @@ def instruction_count(program, work_dir):
     """Instructions of one typical run, counted by callgrind, or None without valgrind."""
     if shutil.which("valgrind") is None:
         return None
-    input_path = os.path.join(work_dir, "typical_input.txt")
-    with open(input_path, "wb") as f:
-        f.write(TYPICAL_INPUT)
-    with open(input_path, "rb") as stdin:
-        run = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={work_dir}/callgrind.out",
-                              program], stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                             text=True, check=True)
-    match = COLLECTED.search(run.stderr)
+    run = typical_run(
+        ["valgrind", "--tool=callgrind", f"--callgrind-out-file={work_dir}/callgrind.out", program], work_dir, "null"
+    )
+    match = COLLECTED.search(run.stderr.decode(errors="replace"))
     return int(match[1]) if match else None
 
 
@@ -180,7 +183,10 @@ def main():
 
     header = ("figure", "ours", "baseline", "baseline figure", "ours / baseline", "target")
     widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
-    line = lambda cells: "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
+
+    def line(cells):
+        return "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
+
     print(line(header))
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for row in rows:

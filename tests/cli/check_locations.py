@@ -22,12 +22,11 @@ import os
 import platform
 import re
 import struct
-import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_cases import by_platform, run_program  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import launch, locations, messages, platforms, report  # noqa: E402
 
 LINE_ONE_MALFORMED = b"0 0 x 2\n0 2 2 0\n\n"
 
@@ -38,20 +37,18 @@ LINE_ONE_MALFORMED = b"0 0 x 2\n0 2 2 0\n\n"
 # set up has None there.
 RUNS = [
     ("malformed value on line one", LINE_ONE_MALFORMED, "pipe", "file", 106, 0),
-    ("closed standard input", b"", "closed", "file", {"default": 9, "win32": 1}, 0),
+    ("closed standard input", b"", "closed", "file", platforms.OS_FAILURE["closed_input"], 0),
     ("malformed value on line two", b"0 0 2 2\n0 x 2 0\n\n", "pipe", "file", 106, 1),
     ("closed standard output, No", b"0 0 1 0\n0 1 1 1\n\n", "pipe", "closed", 105, 2),
     ("closed standard output, Yes without a point", b"0 0 4 0\n2 0 6 0\n\n", "pipe", "closed", 105, 3),
     ("closed standard output, Yes with a point", b"0 0 2 2\n0 2 2 0\n\n", "pipe", "closed", 105, 3),
     # A read that fails with EAGAIN: a non-blocking POSIX descriptor.
     ("input that ends without its last line", b"0 0 1 0\n0 1 1 1\n", "open_pipe", "file",
-     {"default": 11, "win32": None}, 5),
+     platforms.OS_FAILURE["input_would_block"], 5),
     ("closed standard output, malformed value on line one", LINE_ONE_MALFORMED, "pipe", "closed", 106, 0),
     ("a pipe without a reader: the verdict is lost at the end", b"0 0 2 2\n0 2 2 0\n\n", "pipe", "broken_pipe",
-     32, "finalisation"),
+     platforms.OS_FAILURE["broken_pipe"], "finalisation"),
 ]
-
-MESSAGE = re.compile(rb"Runtime error +(\d+) at ([0-9A-F]{8})\x00\r\n")
 
 
 class Tracer:
@@ -90,69 +87,46 @@ class Tracer:
     def run(self, command, stdin_bytes, stdin_from, stdout_to, workdir):
         """Returns (bytes attempted on descriptor 1, exit code), or None when
         the system does not let this process follow its child."""
-        keep = []
-        if stdin_from == "closed":
-            stdin_fd = None
-        else:
-            stdin_fd, writer = os.pipe()
-            os.write(writer, stdin_bytes)
-            if stdin_from == "open_pipe":
-                os.set_blocking(stdin_fd, False)
-                keep.append(writer)
-            else:
-                os.close(writer)
-        if stdout_to == "closed":
-            stdout_fd = None
-        elif stdout_to == "broken_pipe":
-            reader, stdout_fd = os.pipe()
-            os.close(reader)
-        else:
-            stdout_fd = os.open(os.path.join(workdir, "stdout"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-        child = os.fork()
-        if child == 0:
+        with launch.StandardDescriptors(stdin_from, stdout_to, stdin_bytes, workdir) as descriptors:
+            proc = descriptors.start(command, before_exec=self.trace_me)
+            if proc.stdin is not None:
+                # The program waits at its start: the input fits in the pipe.
+                proc.stdin.write(stdin_bytes)
+                proc.stdin.close()
             try:
-                for fd, target in ((stdin_fd, 0), (stdout_fd, 1)):
-                    if fd is None:
-                        os.close(target)
-                    else:
-                        os.dup2(fd, target)
-                os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
-                if self.ptrace(self.TRACEME, 0) != 0:
-                    os._exit(126)
-                os.execv(command[0], command)
+                return self.follow(proc.pid)
             finally:
-                os._exit(127)
-        for fd in [stdin_fd, stdout_fd]:
-            if fd is not None:
-                os.close(fd)
+                proc.returncode = -1  # reaped here, not by subprocess
+
+    def trace_me(self):
+        if self.ptrace(self.TRACEME, 0) != 0:
+            os._exit(126)
+
+    def follow(self, child):
         attempted = b""
-        try:
+        _, status = os.waitpid(child, 0)
+        if os.WIFEXITED(status):
+            return None  # never stopped at its start: not traced
+        self.ptrace(self.SETOPTIONS, child, None, ctypes.c_void_p(self.TRACESYSGOOD | self.EXITKILL))
+        entering, signal = True, 0
+        while True:
+            self.ptrace(self.SYSCALL, child, None, ctypes.c_void_p(signal))
             _, status = os.waitpid(child, 0)
             if os.WIFEXITED(status):
-                return None  # never stopped at its start: not traced
-            self.ptrace(self.SETOPTIONS, child, None, ctypes.c_void_p(self.TRACESYSGOOD | self.EXITKILL))
-            entering, signal = True, 0
-            while True:
-                self.ptrace(self.SYSCALL, child, None, ctypes.c_void_p(signal))
-                _, status = os.waitpid(child, 0)
-                if os.WIFEXITED(status):
-                    return attempted, os.WEXITSTATUS(status)
-                if os.WIFSIGNALED(status):
-                    return attempted, -os.WTERMSIG(status)
-                stop = os.WSTOPSIG(status)
-                if stop != (0x80 | 5):
-                    signal = stop  # a signal of the program's own: deliver it
-                    continue
-                signal = 0
-                if entering:
-                    registers = self.Registers()
-                    self.ptrace(self.GETREGS, child, None, ctypes.byref(registers))
-                    if registers.orig_rax == self.WRITE and registers.rdi == 1:
-                        attempted += self.peek(child, registers.rsi, registers.rdx)
-                entering = not entering
-        finally:
-            for fd in keep:
-                os.close(fd)
+                return attempted, os.WEXITSTATUS(status)
+            if os.WIFSIGNALED(status):
+                return attempted, -os.WTERMSIG(status)
+            stop = os.WSTOPSIG(status)
+            if stop != (0x80 | 5):
+                signal = stop  # a signal of the program's own: deliver it
+                continue
+            signal = 0
+            if entering:
+                registers = self.Registers()
+                self.ptrace(self.GETREGS, child, None, ctypes.byref(registers))
+                if registers.orig_rax == self.WRITE and registers.rdi == 1:
+                    attempted += self.peek(child, registers.rsi, registers.rdx)
+            entering = not entering
 
 
 def check_lines(source):
@@ -160,42 +134,33 @@ def check_lines(source):
         return [n for n, text in enumerate(f, start=1) if re.match(r"\s*CheckIo\(\);", text)]
 
 
-def resolve(addr2line, program, address):
-    place = subprocess.run([addr2line, "-e", program, hex(address)], capture_output=True, text=True,
-                           check=True).stdout.strip()
-    path, _, line = place.rpartition(":")
-    line = line.split(" ")[0]
-    return os.path.realpath(path), int(line) if line.isdigit() else 0
-
-
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--emulator", default="")
+    launch.add_program_options(parser)
     parser.add_argument("--addr2line", required=True)
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--platform", default="native")
     args = parser.parse_args()
-    emulator = [c for c in args.emulator.split(";") if c]
-    command = emulator + [args.program]
+    command = launch.program_command(args)
+    resolver = locations.Resolver(args.addr2line, args.source_dir)
     main_flow = os.path.realpath(os.path.join(args.source_dir, "app", "main_flow.cpp"))
     finalisation = os.path.realpath(os.path.join(args.source_dir, "runtime", "unit_table.cpp"))
     lines = check_lines(main_flow)
     if len(lines) != 6:
         print(f"expected six CheckIo() calls in {main_flow}, found {len(lines)}")
         return 1
-    tracer = Tracer() if Tracer.available() and not emulator else None
+    tracer = Tracer() if Tracer.available() and not launch.split_emulator(args.emulator) else None
 
     failures, skipped, unsupported = [], [], []
     location_of = {}
     with tempfile.TemporaryDirectory() as workdir:
         for what, stdin, stdin_from, stdout_to, exit_codes, where in RUNS:
-            exit_code = by_platform(exit_codes, args.platform)
+            exit_code = platforms.for_platform(exit_codes, args.platform)
             if exit_code is None:
                 unsupported.append(what)
                 continue
             if stdout_to == "file":
-                out, code = run_program(command, stdin, stdin_from, stdout_to, workdir)
+                out, _, code = launch.run_program(command, stdin, stdin_from, stdout_to, workdir)
             else:
                 traced = tracer.run(command, stdin, stdin_from, stdout_to, workdir) if tracer else None
                 if traced is None:
@@ -204,23 +169,22 @@ def main():
                 out, code = traced
             if code != exit_code:
                 failures.append(f"{what}: exit code {code}, expected {exit_code}")
-            match = MESSAGE.search(out)
+            match = messages.ANY_MESSAGE.search(out)
             if not match:
                 failures.append(f"{what}: no message among {out!r}")
                 continue
             number, location = int(match.group(1)), int(match.group(2), 16)
             if number != exit_code:
                 failures.append(f"{what}: message with number {number}, expected {exit_code}")
+            _, path, line = resolver.resolve(args.program, location - 1)
             if where == "finalisation":
-                path, line = resolve(args.addr2line, args.program, location - 1)
                 if path != finalisation:
                     failures.append(f"{what}: {location - 1:#x} resolves to {path}:{line}, not {finalisation}")
             else:
-                path, line = resolve(args.addr2line, args.program, location - 1)
                 if (path, line) != (main_flow, lines[where]):
                     failures.append(f"{what}: {location - 1:#x} resolves to {path}:{line}, "
                                     f"not to CheckIo() at {main_flow}:{lines[where]}")
-                if resolve(args.addr2line, args.program, location)[0] != main_flow:
+                if resolver.resolve(args.program, location)[1] != main_flow:
                     failures.append(f"{what}: {location:#x} lies outside {main_flow}")
             earlier = location_of.setdefault(where, location)
             if earlier != location:
@@ -229,13 +193,9 @@ def main():
 
     if len(set(location_of.values())) != len(location_of):
         failures.append(f"different checks share a location: {location_of}")
-    for what in skipped:
-        print(f"SKIP {what}: the lost message cannot be read here")
-    for what in unsupported:
-        print(f"SKIP {what}: {args.platform} cannot set this run up")
-    for failure in failures:
-        print(f"FAIL {failure}")
-    return 1 if failures else 0
+    skipped = [f"{what}: the lost message cannot be read here" for what in skipped]
+    skipped += [f"{what}: {args.platform} cannot set this run up" for what in unsupported]
+    return report.conclude(failures, f"{len(location_of)} checks located, {len(failures)} failures", skipped)
 
 
 if __name__ == "__main__":

@@ -23,20 +23,20 @@ when it waits.
   console_test.py --program build/native/segments [--emulator "qemu-aarch64;-L;..."]
   console_test.py --program build/win32/segments.exe --emulator "cmake/wine-run.sh;PREFIX" --console wine
 """
-import argparse
 import fcntl
 import os
 import platform
 import re
-import select
 import struct
 import subprocess
 import sys
 import tempfile
 import termios
 import time
-import tty
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import launch, messages, platforms, terminal  # noqa: E402
 
 PROGRAM = []  # the command that runs the program, set from the arguments
 CONSOLE = ["terminal"]  # "terminal", or "wine" for a Windows console on the terminal
@@ -49,9 +49,9 @@ POLL_INTERVAL = 0.01
 STABLE_SAMPLES = 3  # consecutive samples that must agree that the program waits
 QUIET_PERIOD = 0.3  # only where /proc/<pid>/syscall is not available
 
-READ_SYSCALL = {"x86_64": 0, "amd64": 0, "i386": 3, "i686": 3, "aarch64": 63, "arm64": 63}.get(platform.machine())
+READ_SYSCALL = platforms.read_syscall_number()
 
-ERROR_106 = re.compile(rb"Runtime error 106 at [0-9A-F]{8}\x00\r\n\Z")
+ERROR_106 = messages.message_at_end(106)
 
 
 def unread_bytes(fd):
@@ -77,15 +77,12 @@ class Run:
     """One run of the program; `stdin` and `stdout` are "pty", "pipe" or "file"."""
 
     def __init__(self, stdin, stdout):
-        self.master = self.slave = None
+        self.terminal = terminal.PseudoTerminal("raw") if "pty" in (stdin, stdout) else None
         self.output = b""
         self.out_file = None
-        if "pty" in (stdin, stdout):
-            self.master, self.slave = os.openpty()
-            tty.setraw(self.slave)  # no echo, no translation: the bytes are exact
-        stdin_arg = self.slave if stdin == "pty" else subprocess.PIPE
+        stdin_arg = self.terminal.device if stdin == "pty" else subprocess.PIPE
         if stdout == "pty":
-            stdout_arg = self.slave
+            stdout_arg = self.terminal.device
         elif stdout == "file":
             self.out_file = tempfile.TemporaryFile()
             stdout_arg = self.out_file
@@ -93,20 +90,19 @@ class Run:
             stdout_arg = subprocess.PIPE
         self.proc = subprocess.Popen(PROGRAM, stdin=stdin_arg, stdout=stdout_arg, stderr=subprocess.DEVNULL,
                                      start_new_session=True)
-        self.input_fd = self.master if stdin == "pty" else self.proc.stdin.fileno()
-        self.unread_fd = self.slave if stdin == "pty" else self.input_fd
-        self.output_fd = self.master if stdout == "pty" else (self.proc.stdout.fileno() if stdout == "pipe" else None)
+        self.input_fd = self.terminal.controller if stdin == "pty" else self.proc.stdin.fileno()
+        self.unread_fd = self.terminal.device if stdin == "pty" else self.input_fd
+        self.output_fd = (
+            self.terminal.controller if stdout == "pty" else (self.proc.stdout.fileno() if stdout == "pipe" else None)
+        )
 
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        for f in (self.proc.stdin, self.proc.stdout, self.out_file):
+        for f in (self.proc.stdin, self.proc.stdout, self.out_file, self.terminal):
             if f is not None:
                 f.close()
-        for fd in (self.master, self.slave):
-            if fd is not None:
-                os.close(fd)
 
     def type(self, data):
         os.write(self.input_fd, data)
@@ -117,11 +113,8 @@ class Run:
             self.out_file.seek(0)
             self.output = self.out_file.read()
             return
-        while select.select([self.output_fd], [], [], timeout)[0]:
-            try:
-                chunk = os.read(self.output_fd, 4096)
-            except OSError:  # a terminal whose other side has gone
-                return
+        while True:
+            chunk = terminal.read_ready(self.output_fd, timeout)
             if not chunk:
                 return
             self.output += chunk
@@ -159,11 +152,8 @@ class Run:
 
     def wait_for_exit(self):
         code = self.proc.wait(timeout=DEADLINE)
-        if self.slave is not None:
-            # With the last slave descriptor closed, the master reads what is
-            # left and then reports the end.
-            os.close(self.slave)
-            self.slave = None
+        if self.terminal is not None:
+            self.terminal.release_device()
         if self.out_file is not None:
             self.take_output()
         elif self.output_fd is not None:
@@ -184,25 +174,27 @@ class Console(unittest.TestCase):
         self.run_ = Run(stdin="pty", stdout="pty")
         self.addCleanup(self.run_.close)
 
-    def test_each_statement_reaches_the_terminal_before_the_third_line(self):
+    def check_verdict_shown_before_the_third_line(self, pieces, verdict, third_line):
+        """Types the pieces, waiting for the program to wait for input after
+        each but the last; the verdict must then be on the terminal."""
         run = self.run_
-        run.type(b"0 0 2 2\n")
+        for piece in pieces[:-1]:
+            run.type(piece)
+            run.wait_until_waiting_for_input()
+        run.type(pieces[-1])
+        self.assertEqual(run.wait_for_output(verdict), verdict)
         run.wait_until_waiting_for_input()
-        run.type(b"0 2 2 0\n")
-        self.assertEqual(run.wait_for_output(b"Yes\r\n1.000,1.000"), b"Yes\r\n1.000,1.000")
-        run.wait_until_waiting_for_input()
-        run.type(b"\n")
+        run.type(third_line)
         self.assertEqual(run.wait_for_exit(), 0)
-        self.assertEqual(run.output, b"Yes\r\n1.000,1.000")
+        self.assertEqual(run.output, verdict)
+
+    def test_each_statement_reaches_the_terminal_before_the_third_line(self):
+        self.check_verdict_shown_before_the_third_line([b"0 0 2 2\n", b"0 2 2 0\n"], b"Yes\r\n1.000,1.000", b"\n")
 
     def test_no_reaches_the_terminal_before_the_third_line(self):
-        run = self.run_
-        run.type(b"0 0 1 0\r\n0 1 1 1\r\n")
-        self.assertEqual(run.wait_for_output(b"No\r\n"), b"No\r\n")
-        run.wait_until_waiting_for_input()
-        run.type(b"anything at all\r\n")
-        self.assertEqual(run.wait_for_exit(), 0)
-        self.assertEqual(run.output, b"No\r\n")
+        self.check_verdict_shown_before_the_third_line(
+            [b"0 0 1 0\r\n0 1 1 1\r\n"], b"No\r\n", b"anything at all\r\n"
+        )
 
     def test_a_malformed_first_token_waits_for_the_rest_of_its_statement(self):
         run = self.run_
@@ -270,7 +262,7 @@ class WindowsConsole(unittest.TestCase):
         run.type(b"2 3\r")
         self.assertEqual(run.wait_for_exit(), 106)
         # The console shows the message's zero byte as it shows any character.
-        self.assertRegex(self.shown(), rb"abc 1\r\n2 3\r\nRuntime error 106 at [0-9A-F]{8}.\r\n\Z")
+        self.assertRegex(self.shown(), messages.message_at_end(106, before=b"abc 1\r\n2 3\r\n", zero_byte=b"."))
 
 
 class Redirected(unittest.TestCase):
@@ -295,19 +287,17 @@ class Redirected(unittest.TestCase):
         self.check_output_waits_for_the_end("file")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
-    parser.add_argument("--console", choices=["terminal", "wine"], default="terminal",
-                        help="what the program sees on a terminal")
-    args, rest = parser.parse_known_args()
-    PROGRAM[:] = [c for c in args.emulator.split(";") if c] + [args.program]
+def use_arguments(args):
     CONSOLE[0] = args.console
     if READ_SYSCALL is None:
         print(f"note: no read system call number known for {platform.machine()}; using quiet periods")
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 if __name__ == "__main__":
-    main()
+    launch.run_unit_tests(
+        PROGRAM,
+        add_options=lambda parser: parser.add_argument(
+            "--console", choices=["terminal", "wine"], default="terminal", help="what the program sees on a terminal"
+        ),
+        use_arguments=use_arguments,
+    )

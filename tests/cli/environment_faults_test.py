@@ -8,14 +8,15 @@ check that the program's peak memory stays where it was after 1 MiB.
 
 Usage: environment_faults_test.py --program PATH [--emulator CMD;ARGS]
 """
-import argparse
 import os
-import re
 import subprocess
 import sys
 import tempfile
 import threading
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import launch, messages, platforms  # noqa: E402
 
 COMMAND = []
 DEADLINE = 300  # seconds; the program is killed after this, which fails the case
@@ -26,11 +27,6 @@ MEMORY_SLACK_KIB = 8 * 1024
 YES_CROSSING = b"Yes\r\n1.000,1.000"
 
 
-def error_message(number):
-    """The bytes of a run-time error message, with any code location."""
-    return re.compile(b"Runtime error" + b"%4d" % number + b" at [0-9A-F]{8}\x00\r\n\\Z")
-
-
 def finish(proc):
     """Waits for the program, killing it after DEADLINE; returns its exit code."""
     timer = threading.Timer(DEADLINE, proc.kill)
@@ -38,15 +34,6 @@ def finish(proc):
     code = proc.wait()
     timer.cancel()
     return code
-
-
-def run(stdin, stdout=subprocess.PIPE):
-    """Runs the program on the given descriptors; returns (output, exit code)."""
-    proc = subprocess.Popen(COMMAND, stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL)
-    out = proc.stdout.read() if stdout == subprocess.PIPE else b""
-    if proc.stdout:
-        proc.stdout.close()
-    return out, finish(proc)
 
 
 def peak_memory_kib(pid):
@@ -90,9 +77,10 @@ class OutputThatCannotBeWritten(unittest.TestCase):
     def test_read_only_file_as_standard_output(self):
         # The file opens, so output waits in the buffer; writing it out at the
         # end fails with EBADF 9, which ends the run instead of exit code 0.
+        read_only = platforms.os_failure("read_only_output")
         cases = [
-            ("crossing", b"0 0 2 2\n0 2 2 0\n\n", 9),
-            ("no common point", b"0 0 1 0\n0 1 1 1\n\n", 9),
+            ("crossing", b"0 0 2 2\n0 2 2 0\n\n", read_only),
+            ("no common point", b"0 0 1 0\n0 1 1 1\n\n", read_only),
             ("malformed number: its own error comes first", b"0 0 abc 2\n0 2 2 0\n", 106),
         ]
         with tempfile.TemporaryDirectory() as workdir:
@@ -100,27 +88,24 @@ class OutputThatCannotBeWritten(unittest.TestCase):
             for name, text, exit_code in cases:
                 with self.subTest(name):
                     open(path, "wb").close()
-                    with open(path, "rb") as read_only:
-                        proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=read_only,
-                                                stderr=subprocess.DEVNULL)
-                        proc.stdin.write(text)
-                        proc.stdin.close()
-                        code = finish(proc)
-                    self.assertEqual(code, exit_code)
+                    with open(path, "rb") as read_only_file:
+                        outcome = launch.run_program(COMMAND, text, stdout_to=read_only_file, deadline=DEADLINE)
+                    self.assertEqual(outcome.exit_code, exit_code)
                     self.assertEqual(os.path.getsize(path), 0)
 
 
 class InputThatCannotBeRead(unittest.TestCase):
     def test_directory_as_standard_input(self):
         # A read on a directory fails with EISDIR 21; the first statement reports it.
+        number = platforms.os_failure("directory_input")
         with tempfile.TemporaryDirectory() as workdir:
             directory = os.open(workdir, os.O_RDONLY | os.O_DIRECTORY)
             try:
-                out, code = run(directory)
+                out, _, code = launch.run_program(COMMAND, stdin_from=directory, deadline=DEADLINE)
             finally:
                 os.close(directory)
-        self.assertRegex(out, error_message(21))
-        self.assertEqual(code, 21)
+        self.assertRegex(out, messages.message_at_end(number))
+        self.assertEqual(code, number)
 
 
 class InputLargerThanMemory(unittest.TestCase):
@@ -154,19 +139,10 @@ class InputLargerThanMemory(unittest.TestCase):
         # One run of 64 Mi digits where the third value stands: a malformed
         # number, reported when its statement ends.
         out, code, peak = stream(b"0 0 ", b"7", 64 << 20, b" 2\n0 2 2 0\n\n")
-        self.assertRegex(out, error_message(106))
+        self.assertRegex(out, messages.message_at_end(106))
         self.assertEqual(code, 106)
         self.assertMemoryFlat(peak)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
-    args, rest = parser.parse_known_args()
-    COMMAND.extend([c for c in args.emulator.split(";") if c] + [args.program])
-    unittest.main(argv=[sys.argv[0], "-v"] + rest)
-
-
 if __name__ == "__main__":
-    main()
+    launch.run_unit_tests(COMMAND)

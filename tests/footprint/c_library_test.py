@@ -11,9 +11,13 @@ allocate from the heap.
 shows that the check above still recognises glibc.
 """
 import argparse
+import os
 import struct
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import report  # noqa: E402
 
 # Defined in every static glibc program by its start-up code, and by no
 # other C library: the static thread-local storage set-up and the reader of
@@ -72,10 +76,7 @@ def main():
             allocator = sorted(names.intersection(ALLOCATOR))
             if allocator:
                 failures.append(f"{program} contains a heap allocator: {', '.join(allocator)}")
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{len(failures)} failures, {len(args.programs)} programs checked")
-    return 1 if failures else 0
+    return report.conclude(failures, f"{len(failures)} failures, {len(args.programs)} programs checked")
 
 
 if __name__ == "__main__":

@@ -3,10 +3,12 @@
 that no run allocates from the heap: a crossing, no common point, empty
 input, a long discarded line, and a run that ends with a run-time error.
 """
-import argparse
+import os
 import re
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import launch, report  # noqa: E402
 
 USAGE = re.compile(rb"total heap usage: ([\d,]+) allocs")
 
@@ -20,25 +22,19 @@ CASES = [
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--valgrind", required=True)
-    args = parser.parse_args()
+    args = report.required_options("program", "valgrind")
     failures = []
     for what, data, exit_code in CASES:
-        run = subprocess.run([args.valgrind, "--tool=memcheck", args.program], input=data,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        run = launch.run_program([args.valgrind, "--tool=memcheck", args.program], data, capture_stderr=True,
+                                 deadline=120)
         usage = USAGE.search(run.stderr)
         if usage is None:
             failures.append(f"{what}: valgrind gave no heap summary:\n{run.stderr.decode(errors='replace')}")
         elif usage[1] != b"0":
             failures.append(f"{what}: {usage[1].decode()} heap allocations:\n{run.stderr.decode(errors='replace')}")
-        if run.returncode != exit_code:
-            failures.append(f"{what}: exit code {run.returncode}, expected {exit_code}")
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{len(failures)} failures")
-    return 1 if failures else 0
+        if run.exit_code != exit_code:
+            failures.append(f"{what}: exit code {run.exit_code}, expected {exit_code}")
+    return report.conclude(failures, f"{len(failures)} failures")
 
 
 if __name__ == "__main__":

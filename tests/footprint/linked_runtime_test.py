@@ -16,9 +16,13 @@ whose symbols carry a prefix (32-bit Windows: "_") names it with
 --symbol-prefix, and an import's "__imp_" and a stdcall "@N" are taken off.
 """
 import argparse
+import os
 import re
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import report  # noqa: E402
 
 # Undefined in our objects: calls our code must not make.
 FORBIDDEN_CALLS = re.compile(
@@ -80,10 +84,8 @@ def main():
         bad = sorted(name for name in defined if FORBIDDEN_PIECES.match(name))
         if bad:
             failures.append(f"{args.static_program} links {', '.join(bad)}")
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{len(failures)} failures, {len(args.library) + len(args.object)} objects checked")
-    return 1 if failures else 0
+    checked = len(args.library) + len(args.object)
+    return report.conclude(failures, f"{len(failures)} failures, {checked} objects checked")
 
 
 if __name__ == "__main__":

@@ -8,13 +8,13 @@ end when the program is still waiting for bytes then; a byte 26 in the buffer
 ends the input without another read. Output to a file is written once, at
 the end; output to a terminal once per output statement.
 """
-import argparse
 import os
-import pty
 import re
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import launch, report, terminal  # noqa: E402
 
 CALL = re.compile(r"^(read|write)\((\d+),.*\)\s+=\s+(-?\d+)")
 
@@ -25,21 +25,16 @@ APART = b"0 0 1 0\n0 1 1 1\n"     # 16 bytes; the answer is "No", CR LF
 def traced_run(args, input_bytes, stdout):
     """The (call, byte count) of each read of descriptor 0 and write to descriptor 1."""
     with tempfile.TemporaryDirectory() as work:
-        input_path = os.path.join(work, "input")
         trace_path = os.path.join(work, "trace")
-        with open(input_path, "wb") as f:
-            f.write(input_bytes)
-        with open(input_path, "rb") as stdin:
-            run = subprocess.run([args.strace, "-qq", "-e", "trace=read,write", "-e", "signal=none",
-                                  "-o", trace_path, args.program],
-                                 stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, timeout=60)
+        command = [args.strace, "-qq", "-e", "trace=read,write", "-e", "signal=none", "-o", trace_path, args.program]
+        run = launch.run_program(command, input_bytes, "file", stdout, work, capture_stderr=True)
         with open(trace_path) as f:
             calls = []
             for line in f:
                 match = CALL.match(line)
                 if match and (match[1], match[2]) in (("read", "0"), ("write", "1")):
                     calls.append((match[1], int(match[3])))
-    return run.returncode, calls
+    return run.exit_code, calls
 
 
 def to_file(args, input_bytes):
@@ -50,13 +45,8 @@ def to_file(args, input_bytes):
 
 
 def to_terminal(args, input_bytes):
-    controller, terminal = pty.openpty()
-    try:
-        code, calls = traced_run(args, input_bytes, terminal)
-    finally:
-        os.close(terminal)
-        os.close(controller)
-    return code, calls
+    with terminal.PseudoTerminal("default") as device:
+        return traced_run(args, input_bytes, device.device)
 
 
 def ceil_blocks(n):
@@ -80,10 +70,7 @@ def file_cases():
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--strace", required=True)
-    args = parser.parse_args()
+    args = report.required_options("program", "strace")
     failures = []
 
     for what, data, read_sizes, answer in file_cases():
@@ -104,10 +91,7 @@ def main():
         if code != 0 or writes != write_sizes:
             failures.append(f"{what}: exit code {code}, writes of {writes} bytes, expected {write_sizes}")
 
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{len(failures)} failures")
-    return 1 if failures else 0
+    return report.conclude(failures, f"{len(failures)} failures")
 
 
 if __name__ == "__main__":

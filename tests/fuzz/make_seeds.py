@@ -4,11 +4,14 @@ under --out, from the standard input of every black-box case (as given and
 with CR LF line ends) and from a few values of the formatter's own cases."""
 import argparse
 import hashlib
-import json
 import math
 import os
 import re
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import cases  # noqa: E402
 
 # Texts at the edges of the integer conversion: signs, prefixes, range limits.
 INTEGER_TEXTS = [
@@ -49,13 +52,13 @@ def write_seed(directory, data):
 
 
 def case_inputs(case_files):
+    """Each case's input as given and, whatever the case runs, with CR LF line ends."""
     for path in case_files:
-        with open(path, encoding="utf-8") as f:
-            for case in json.load(f):
-                text = case.get("stdin", "")
-                yield text.encode("latin-1")
-                if "\n" in text:
-                    yield text.replace("\r\n", "\n").replace("\n", "\r\n").encode("latin-1")
+        for case in cases.load_cases(path):
+            text = case.get("stdin", "")
+            yield cases.to_bytes(text)
+            if "\n" in text:
+                yield cases.to_bytes(cases.crlf(text))
 
 
 def main():

@@ -11,7 +11,10 @@ import os
 import subprocess
 import sys
 
-from package_build import build_packages, run_cases
+from package_build import add_package_options, build_packages, run_cases
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import report  # noqa: E402
 
 # ELF e_machine values and the Debian architecture of each.
 ELF_MACHINES = {62: "amd64", 183: "arm64"}
@@ -25,13 +28,8 @@ EXPECTED_FILES = [
     "usr/share/man/man1/segments.1.gz",
 ]
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print(f"FAIL {message}")
+checks = report.Checklist()
+check = checks.check
 
 
 def control_fields(deb):
@@ -95,14 +93,9 @@ def check_lintian(deb):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build-dir", required=True)
+    add_package_options(parser, default_platform="native")
     parser.add_argument("--program", required=True, help="the built program, whose ELF machine names the architecture")
-    parser.add_argument("--version", required=True)
-    parser.add_argument("--emulator", default="")
     parser.add_argument("--launcher", default="")
-    parser.add_argument("--platform", default="native")
-    parser.add_argument("--run-cases", required=True)
-    parser.add_argument("--cases-dir", required=True)
     args = parser.parse_args()
 
     args.arch = ELF_MACHINES.get(elf_machine(args.program), "unknown")
@@ -121,8 +114,7 @@ def main():
     check(run_cases(args.run_cases, os.path.join(root, "usr/bin/segments"), args.emulator, args.platform,
                     args.launcher, args.cases_dir), "the installed program passes the black-box cases")
 
-    print("package checks: " + ("all passed" if not failures else f"{len(failures)} failed"))
-    return 1 if failures else 0
+    return checks.conclude("package checks")
 
 
 if __name__ == "__main__":

@@ -8,45 +8,42 @@ import os
 import sys
 import zipfile
 
-from package_build import build_packages, run_cases
+from package_build import add_package_options, build_packages, run_cases
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import report  # noqa: E402
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build-dir", required=True)
+    add_package_options(parser, default_platform="win32")
     parser.add_argument("--system", required=True, help="win32 or win64")
-    parser.add_argument("--version", required=True)
-    parser.add_argument("--emulator", default="")
-    parser.add_argument("--platform", default="win32")
-    parser.add_argument("--run-cases", required=True)
-    parser.add_argument("--cases-dir", required=True)
     args = parser.parse_args()
 
-    failures = []
+    checks = report.Checklist()
     folder = f"segments-{args.version}-{args.system}"
     scratch = os.path.join(args.build_dir, "package-test")
     package = build_packages(args.build_dir, os.path.join(scratch, "zip"), "*.zip")
-    if os.path.basename(package) != folder + ".zip":
-        failures.append(f"file name {folder}.zip, not {os.path.basename(package)}")
+    name = os.path.basename(package)
+    checks.check(name == folder + ".zip", f"file name {folder}.zip, not {name}")
     root = os.path.join(scratch, "unpacked")
     with zipfile.ZipFile(package) as archive:
         names = sorted(n for n in archive.namelist() if not n.endswith("/"))
         expected = sorted(f"{folder}/{n}" for n in ("segments.exe", "README.md", "LICENSE.txt"))
-        if names != expected:
-            failures.append(f"contents {names}, not {expected}")
+        checks.check(names == expected, f"contents {names}, not {expected}")
         archive.extractall(root)
     with open(os.path.join(root, folder, "LICENSE.txt"), encoding="utf-8") as f:
         licence = f.read()
-    if "MIT License" not in licence or "the segments authors" not in licence:
-        failures.append("LICENSE.txt holds the MIT licence of the segments authors")
-    if not run_cases(args.run_cases, os.path.join(root, folder, "segments.exe"), args.emulator, args.platform, "",
-                     args.cases_dir):
-        failures.append("the unpacked program passes the black-box cases")
-
-    for failure in failures:
-        print(f"FAIL {failure}")
-    print("package checks: " + ("all passed" if not failures else f"{len(failures)} failed"))
-    return 1 if failures else 0
+    checks.check(
+        "MIT License" in licence and "the segments authors" in licence,
+        "LICENSE.txt holds the MIT licence of the segments authors",
+    )
+    program = os.path.join(root, folder, "segments.exe")
+    checks.check(
+        run_cases(args.run_cases, program, args.emulator, args.platform, "", args.cases_dir),
+        "the unpacked program passes the black-box cases",
+    )
+    return checks.conclude("package checks")
 
 
 if __name__ == "__main__":

@@ -1,11 +1,20 @@
-"""Shared by the package tests: builds a build tree's packages with CPack
-into a scratch folder, and runs the black-box cases against an installed
-program."""
+"""Shared by the package tests: their common options, building a build
+tree's packages with CPack into a scratch folder, and running the black-box
+cases against an installed program."""
 import glob
 import os
 import shutil
 import subprocess
 import sys
+
+
+def add_package_options(parser, default_platform):
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--platform", default=default_platform)
+    parser.add_argument("--run-cases", required=True)
+    parser.add_argument("--cases-dir", required=True)
 
 
 def build_packages(build_dir, scratch, pattern):

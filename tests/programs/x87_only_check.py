@@ -8,10 +8,13 @@ would round it differently from the control word the runtime loads.
 
   x87_only_check.py --objdump OBJDUMP --program PROGRAM
 """
-import argparse
+import os
 import re
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import report  # noqa: E402
 
 OWN_CODE = re.compile(r"^(app|textio|extended|runtime|platform)::")
 # Scalar and packed floating-point computation, SSE or AVX (with the v prefix).
@@ -49,10 +52,7 @@ def functions(objdump, program):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--objdump", required=True)
-    parser.add_argument("--program", required=True)
-    args = parser.parse_args()
+    args = report.required_options("objdump", "program")
     code = functions(args.objdump, args.program)
     problems = []
     for name, mnemonics in code.items():
@@ -68,10 +68,9 @@ def main():
         elif not all(any(m.startswith(x87) for m in body) for body in bodies):
             problems.append(f"{operation} holds no {x87}")
     own = sum(1 for name in code if OWN_CODE.match(name))
-    for p in problems:
-        print(f"FAIL {p}")
-    print(f"{own} functions of the program's own checked, {len(problems)} problems")
-    return 1 if problems or own == 0 else 0
+    if own == 0:
+        problems.append("no function of the program's own found")
+    return report.conclude(problems, f"{own} functions of the program's own checked, {len(problems)} problems")
 
 
 if __name__ == "__main__":

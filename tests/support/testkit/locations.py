@@ -1,0 +1,90 @@
+"""Source places of code locations, through the target's addr2line (and its
+objdump for the instruction at a location), and the check of a case's
+location rule ("location" in the case format of tests/cli/run_cases.py).
+"""
+import os
+import re
+import subprocess
+
+
+class Resolver:
+    def __init__(self, addr2line, source_dir, objdump=""):
+        self.addr2line, self.source_dir, self.objdump = addr2line, source_dir, objdump
+
+    def source_path(self, relative):
+        return os.path.realpath(os.path.join(self.source_dir, relative))
+
+    def marker_lines(self, relative, marker):
+        """The lines of a source file that carry `marker` (one per branch of the preprocessor)."""
+        with open(self.source_path(relative), encoding="utf-8") as f:
+            lines = {n for n, text in enumerate(f, start=1) if marker in text}
+        if not lines:
+            raise RuntimeError(f"marker {marker!r} not found in {relative}")
+        return lines
+
+    def resolve(self, program, address):
+        """(function, real path of the file, line) of `address` in `program`."""
+        text = subprocess.run(
+            [self.addr2line, "-f", "-C", "-e", program, hex(address)], capture_output=True, text=True, check=True
+        ).stdout.splitlines()
+        function, place = text[0], text[1]
+        if re.match(r"Z[NL0-9]", function):
+            # The tools of a target whose symbols carry a leading "_" (32-bit
+            # Windows) take it off the name from the debug information too,
+            # and then cannot demangle what is left.
+            function = subprocess.run(
+                ["c++filt", "_" + function], capture_output=True, text=True, check=True
+            ).stdout.strip()
+        path, _, line = place.rpartition(":")
+        line = line.split(" ")[0]
+        return function, os.path.realpath(path), int(line) if line.isdigit() else 0
+
+    def first_instruction(self, program, address):
+        text = subprocess.run(
+            [
+                self.objdump,
+                "-d",
+                "--no-show-raw-insn",
+                f"--start-address={hex(address)}",
+                f"--stop-address={hex(address + 16)}",
+                program,
+            ],
+            capture_output=True,
+            text=True,
+            check=True,
+        ).stdout
+        for row in text.splitlines():
+            match = re.match(r"\s*([0-9a-f]+):\s+(\S+)", row)
+            if match and int(match.group(1), 16) == address:
+                return match.group(2)
+        return ""
+
+    def check(self, program, location, rule, x86, extended_form):
+        """An empty string when `location` satisfies `rule`, else why not."""
+        kind = rule["rule"]
+        if kind == "extended":
+            if extended_form != "soft":
+                return self.check(program, location, dict(rule, rule="in"), x86, extended_form)
+            want_path = self.source_path(rule["calling_file"])
+            _, path, _ = self.resolve(program, location)
+            return "" if path == want_path else f"{hex(location)} resolves to {path}, not the calling file"
+        if kind in ("line", "after"):
+            relative = rule["file"]
+            want_path = self.source_path(relative)
+            want_lines = self.marker_lines(relative, rule["marker"])
+            asked = location - 1 if kind == "after" else location
+            _, path, line = self.resolve(program, asked)
+            if path != want_path or line not in want_lines:
+                return f"{hex(asked)} resolves to {path}:{line}, not {relative} line {sorted(want_lines)}"
+            if kind == "after" and self.resolve(program, location)[1] != want_path:
+                return f"{hex(location)} lies outside {relative}"
+            return ""
+        function, mnemonic = rule["function"], rule.get("instruction")
+        found = self.resolve(program, location)[0]
+        if function not in found:
+            return f"{hex(location)} lies in {found}, not in {function}"
+        if mnemonic and x86 and self.objdump:
+            instruction = self.first_instruction(program, location)
+            if not instruction.startswith(mnemonic):
+                return f"the instruction at {hex(location)} is {instruction!r}, not {mnemonic}"
+        return ""

@@ -1,0 +1,51 @@
+"""What differs between the platforms the tests run on.
+
+A platform is the set of expected values a build uses ("native" for Linux,
+"win32" for both Windows processors, whose OS error numbers are the same); a
+target names a build where its limits differ from its platform's ("win64").
+"""
+import platform
+
+# The number of the read system call, by processor, as /proc/<pid>/syscall shows it.
+READ_SYSCALL_BY_MACHINE = {"x86_64": 0, "amd64": 0, "i386": 3, "i686": 3, "aarch64": 63, "arm64": 63}
+
+# The exit code of a failure that a script sets up itself, by platform: the
+# low 8 bits of the system's error code (errno on Linux, the Win32 error code
+# on Windows). None: the platform cannot set the failure up.
+OS_FAILURE = {
+    "closed_input": {"default": 9, "win32": 1},
+    "input_would_block": {"default": 11, "win32": None},
+    "broken_pipe": {"default": 32, "win32": 233},
+    "read_only_output": {"default": 9},
+    "directory_input": {"default": 21},
+}
+
+
+def for_platform(value, platform_name):
+    """A value that may be an object keyed by platform, with a "default" entry."""
+    if isinstance(value, dict):
+        return value.get(platform_name, value.get("default"))
+    return value
+
+
+def os_failure(situation, platform_name="native"):
+    return for_platform(OS_FAILURE[situation], platform_name)
+
+
+def skip_reason(skip_on, *places):
+    """(place, reason) for the first of `places` (a target, then a platform)
+    that `skip_on` names, or None."""
+    for place in places:
+        if place and place in skip_on:
+            return place, skip_on[place]
+    return None
+
+
+def read_syscall_number():
+    """The read system call's number on this processor, or None when unknown."""
+    return READ_SYSCALL_BY_MACHINE.get(platform.machine())
+
+
+def is_on(switch):
+    """A CMake boolean as a script receives it."""
+    return switch.upper() in ("ON", "1", "TRUE", "YES")
