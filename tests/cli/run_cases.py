@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
-"""Black-box runner: starts the built program once per case with the case's
-standard input and checks the exact bytes of its standard output and its
-exit code.
+"""Case runner: starts a built program once per case (through the target's
+emulator) and checks the exact bytes of its standard output, its exit code,
+and where asked the trace on standard error and the place of the reported
+code location. The whole program's cases are in tests/cli/cases, the
+test-only programs' (built on the runtime) in tests/programs/cases.
 
 A case file is a JSON list of cases:
   name        what the case shows
-  stdin       the input bytes (each character a byte: "\\u00e9" is byte 0xE9)
+  program     the test-only program that runs, by its name (as given to
+              --test-program); without it, the program given as --program
+  args        the program's arguments (default: none)
+  stdin       the input bytes (each character a byte: "\\u00e9" is byte 0xE9);
+              without it, standard input is /dev/null
   stdout      the exact output; {LOC} stands for the eight hexadecimal digits
               of a code location, which depend on the build
+  stderr      the exact bytes on standard error (not checked when absent)
   exit        the exit code
   line_ends   "both" (default): run as given and again with every LF of the
               input turned into CR LF, expecting the same output;
@@ -23,161 +30,153 @@ A case file is a JSON list of cases:
   launch_with an environment the test launcher imposes on the program
               ("output-takes-nothing", "block-fault-signals"); without a
               launcher in the build the case is skipped
-  skip_on     an object naming the platforms where the case cannot be set
-              up, each with the reason: {"win32": "why"}
+  location    where the first {LOC} of the output must point (checked where
+              --addr2line is given), one of:
+              {"rule": "line", "file": F, "marker": M}: on the source line of
+                F (relative to the source tree) that carries the text M
+              {"rule": "after", "file": F, "marker": M}: the return address of
+                a call on that line: location - 1 is on it, the location
+                itself still in F
+              {"rule": "in", "function": NAME, "instruction": MNEMONIC}:
+                inside the function NAME; on x86 the instruction there starts
+                with MNEMONIC, when given (the faulting instruction itself,
+                not a later one)
+              {"rule": "extended", "function": NAME, "instruction": MNEMONIC,
+                "calling_file": F}: an extended operation's fault: with the x87
+                form as "in"; with the software form the call of the
+                operation, in F (the optimizer may merge the calls of several
+                lines into one)
+  x86_only    true: the case runs only where the program runs on an x86
+              processor
+  x87_fault   true: the case needs the x87 unit itself to raise an
+              exception; skipped where that unit is emulated (the win32 tests
+              in a virtual machine under full emulation) and the build
+              computes on it
+  skip_on     an object naming the platforms (or targets, where a target
+              shares its platform's numbers but not all its behaviour) where
+              the case cannot be set up or shown, each with the reason:
+              {"win32": "why"}
 Any of stdout and exit may instead be an object keyed by platform
 ("native", "win32", ...) with a "default" entry.
 """
 import argparse
-import json
 import os
-import re
-import resource
-import subprocess
 import sys
 import tempfile
-import threading
 
-DEADLINE = 60  # seconds a case may run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import cases, launch, locations, messages, platforms  # noqa: E402
 
-
-def by_platform(value, platform):
-    if isinstance(value, dict):
-        return value.get(platform, value.get("default"))
-    return value
-
-
-def to_bytes(text):
-    return text.encode("latin-1")
+# The win32 tests may run in a virtual machine under full emulation
+# (SEGMENTS_VM_ACCEL=tcg), whose emulated x87 unit is not the processor's.
+EMULATED_X87_LIMIT = (
+    "the emulated x87 unit does not raise an unmasked exception at the next x87 "
+    "instruction as the processor does, so the fault never comes"
+)
 
 
-def output_pattern(expected):
-    parts = [re.escape(to_bytes(piece)) for piece in expected.split("{LOC}")]
-    return re.compile(b"[0-9A-F]{8}".join(parts) + b"\\Z", re.S)
-
-
-def run_program(command, stdin_bytes, stdin_from, stdout_to, workdir, file_size_limit=None):
-    """Returns (stdout bytes, exit code)."""
-    stdin_arg, stdout_arg, pass_fds, closers = subprocess.PIPE, subprocess.PIPE, (), []
-    out_path = os.path.join(workdir, "stdout")
-    if stdin_from == "file":
-        in_path = os.path.join(workdir, "stdin")
-        with open(in_path, "wb") as f:
-            f.write(stdin_bytes)
-        stdin_arg = open(in_path, "rb")
-        closers.append(stdin_arg)
-    elif stdin_from == "closed":
-        stdin_arg = None
-    elif stdin_from == "open_pipe":
-        reader, writer = os.pipe()
-        os.write(writer, stdin_bytes)
-        os.set_blocking(reader, False)
-        stdin_arg = reader
-        closers += [os.fdopen(reader, "rb"), os.fdopen(writer, "wb")]
-    if stdout_to == "file":
-        stdout_arg = open(out_path, "wb")
-        closers.append(stdout_arg)
-    elif stdout_to == "full":
-        stdout_arg = open("/dev/full", "wb")
-        closers.append(stdout_arg)
-    elif stdout_to == "closed":
-        stdout_arg = None
-    elif stdout_to == "broken_pipe":
-        reader, writer = os.pipe()
-        os.close(reader)
-        stdout_arg = writer
-        closers.append(os.fdopen(writer, "wb"))
-
-    def prepare_child():
-        # A descriptor that is not open must reach the program as missing.
-        if stdin_from == "closed":
-            os.close(0)
-        if stdout_to == "closed":
-            os.close(1)
-        if file_size_limit is not None:
-            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
-
-    needs_preparing = stdin_from == "closed" or stdout_to == "closed" or file_size_limit is not None
-    proc = subprocess.Popen(
-        command,
-        stdin=stdin_arg if stdin_from != "closed" else subprocess.DEVNULL,
-        stdout=stdout_arg if stdout_to != "closed" else subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-        preexec_fn=prepare_child if needs_preparing else None,
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", default="", help="the program of the cases that name none")
+    parser.add_argument(
+        "--test-program", action="append", default=[], help="name=path of a built test-only program"
     )
-    # A program that never ends is killed, and fails its case with the exit
-    # code of the kill.
-    deadline = threading.Timer(DEADLINE, proc.kill)
-    deadline.start()
-    out = b""
-    if stdin_from == "pipe":
-        try:
-            proc.stdin.write(stdin_bytes)
-        except BrokenPipeError:
-            pass
-        proc.stdin.close()
-    if stdout_to == "pipe":
-        out = proc.stdout.read()
-        proc.stdout.close()
-    code = proc.wait()
-    deadline.cancel()
-    for c in closers:
-        c.close()
-    if stdout_to == "file":
-        with open(out_path, "rb") as f:
-            out = f.read()
-    return out, code
+    parser.add_argument("--emulator", default="", help="command that runs a program, ';'-separated")
+    parser.add_argument("--platform", default="native")
+    parser.add_argument("--target", default="", help="the build's target, when its limits differ from the platform's")
+    parser.add_argument("--launcher", default="", help="the test launcher, where the build has one")
+    parser.add_argument("--x86", default="OFF", help="ON when the programs run on an x86 processor")
+    parser.add_argument("--extended-form", default="native", help="native (x87) or soft (the emulation)")
+    parser.add_argument("--addr2line", default="", help="checks the cases' locations, where given")
+    parser.add_argument("--objdump", default="")
+    parser.add_argument("--source-dir", default="")
+    parser.add_argument("case_files", nargs="+")
+    return parser.parse_args()
 
 
-def variants(case):
-    yield "", case["stdin"]
-    if case.get("line_ends", "both") == "both" and "\n" in case["stdin"]:
-        yield " [CR LF]", case["stdin"].replace("\r\n", "\n").replace("\n", "\r\n")
+class Runner:
+    def __init__(self, args):
+        self.args = args
+        self.programs = dict(item.split("=", 1) for item in args.test_program)
+        self.x86 = platforms.is_on(args.x86)
+        self.resolver = locations.Resolver(args.addr2line, args.source_dir, args.objdump) if args.addr2line else None
+        self.passed = self.failed = self.skipped = 0
+
+    def skip_reason(self, case):
+        """Why the case cannot run in this build, or None."""
+        args = self.args
+        skip = platforms.skip_reason(case.get("skip_on", {}), args.target, args.platform)
+        if skip is not None:
+            return f"{skip[0]}: {skip[1]}"
+        if case.get("x86_only") and not self.x86:
+            return "the programs do not run on an x86 processor here"
+        if case.get("x87_fault") and os.environ.get("SEGMENTS_VM_ACCEL") == "tcg" and args.extended_form == "native":
+            return f"full emulation: {EMULATED_X87_LIMIT}"
+        if "launch_with" in case and not args.launcher:
+            return "no launcher in this build"
+        return None
+
+    def command(self, case):
+        launch_with = [self.args.launcher, case["launch_with"]] if "launch_with" in case else []
+        program = self.programs[case["program"]] if "program" in case else self.args.program
+        return launch_with + launch.split_emulator(self.args.emulator) + [program] + case.get("args", []), program
+
+    def problems(self, case, program, outcome):
+        """What differs from the case's expectations in one run's Outcome."""
+        expected_out = platforms.for_platform(case["stdout"], self.args.platform)
+        expected_exit = platforms.for_platform(case["exit"], self.args.platform)
+        found = []
+        match = messages.expected_output(expected_out).match(outcome.stdout)
+        if not match or outcome.exit_code != expected_exit:
+            found.append(f"expected exit {expected_exit}, output {cases.to_bytes(expected_out)!r}")
+            found.append(f"got      exit {outcome.exit_code}, output {outcome.stdout!r}")
+        if "stderr" in case and outcome.stderr != cases.to_bytes(case["stderr"]):
+            found.append(f"trace {outcome.stderr!r}, expected {cases.to_bytes(case['stderr'])!r}")
+        if match and match.groups() and "location" in case and self.resolver:
+            location = int(match.group(1), 16)
+            why = self.resolver.check(program, location, case["location"], self.x86, self.args.extended_form)
+            if why:
+                found.append(why)
+        return found
+
+    def run_file(self, path, workdir):
+        file_name = os.path.basename(path)
+        for case in cases.load_cases(path):
+            reason = self.skip_reason(case)
+            if reason is not None:
+                self.skipped += 1
+                print(f"SKIP {file_name}: {case['name']} ({reason})")
+                continue
+            command, program = self.command(case)
+            for label, stdin_text in cases.input_variants(case):
+                outcome = launch.run_program(
+                    command,
+                    cases.to_bytes(stdin_text),
+                    case.get("stdin_from", "pipe" if "stdin" in case else "null"),
+                    case.get("stdout_to", "pipe"),
+                    workdir,
+                    case.get("file_size_limit"),
+                    capture_stderr="stderr" in case,
+                )
+                found = self.problems(case, program, outcome)
+                if not found:
+                    self.passed += 1
+                    continue
+                self.failed += 1
+                print(f"FAIL {file_name}: {case['name']}{label}")
+                for problem in found:
+                    print(f"  {problem}")
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--emulator", default="", help="command that runs the program, ';'-separated")
-    parser.add_argument("--platform", default="native")
-    parser.add_argument("--launcher", default="", help="the test launcher, where the build has one")
-    parser.add_argument("case_files", nargs="+")
-    args = parser.parse_args()
-    command = [c for c in args.emulator.split(";") if c] + [args.program]
-
-    passed = failed = skipped = 0
+    args = parse_arguments()
+    runner = Runner(args)
     with tempfile.TemporaryDirectory() as workdir:
         for path in args.case_files:
-            with open(path, encoding="utf-8") as f:
-                cases = json.load(f)
-            for case in cases:
-                reason = case.get("skip_on", {}).get(args.platform)
-                if reason is not None:
-                    skipped += 1
-                    print(f"SKIP {os.path.basename(path)}: {case['name']} ({args.platform}: {reason})")
-                    continue
-                launch = []
-                if "launch_with" in case:
-                    if not args.launcher:
-                        skipped += 1
-                        print(f"SKIP {os.path.basename(path)}: {case['name']} (no launcher in this build)")
-                        continue
-                    launch = [args.launcher, case["launch_with"]]
-                expected_out = by_platform(case["stdout"], args.platform)
-                expected_exit = by_platform(case["exit"], args.platform)
-                pattern = output_pattern(expected_out)
-                for label, stdin_text in variants(case):
-                    out, code = run_program(launch + command, to_bytes(stdin_text), case.get("stdin_from", "pipe"),
-                                            case.get("stdout_to", "pipe"), workdir, case.get("file_size_limit"))
-                    if pattern.match(out) and code == expected_exit:
-                        passed += 1
-                        continue
-                    failed += 1
-                    print(f"FAIL {os.path.basename(path)}: {case['name']}{label}")
-                    print(f"  expected exit {expected_exit}, output {to_bytes(expected_out)!r}")
-                    print(f"  got      exit {code}, output {out!r}")
-    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
-    return 1 if failed else 0
+            runner.run_file(path, workdir)
+    skipped = f", {runner.skipped} skipped" if runner.skipped else ""
+    print(f"{runner.passed} passed, {runner.failed} failed{skipped}")
+    return 1 if runner.failed else 0
 
 
 if __name__ == "__main__":
