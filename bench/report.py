@@ -57,12 +57,19 @@ def google_benchmarks(build_dir, min_time, repetitions):
         # The figures come from the JSON file; the console output, which a
         # benchmark may extend with a reporter of its own, is not read.
         with tempfile.NamedTemporaryFile(suffix=".json") as out:
-            subprocess.run([executable, f"--benchmark_out={out.name}", "--benchmark_out_format=json",
-                            f"--benchmark_min_time={min_time}",
-                            f"--benchmark_repetitions={repetitions}",
-                            "--benchmark_enable_random_interleaving=true",
-                            "--benchmark_report_aggregates_only=true"],
-                           check=True, stdout=subprocess.DEVNULL)
+            subprocess.run(
+                [
+                    executable,
+                    f"--benchmark_out={out.name}",
+                    "--benchmark_out_format=json",
+                    f"--benchmark_min_time={min_time}",
+                    f"--benchmark_repetitions={repetitions}",
+                    "--benchmark_enable_random_interleaving=true",
+                    "--benchmark_report_aggregates_only=true",
+                ],
+                check=True,
+                stdout=subprocess.DEVNULL,
+            )
             report = json.load(out)
         for entry in report["benchmarks"]:
             if entry.get("aggregate_name") != "median":
@@ -140,46 +147,99 @@ def main():
         if not pairs:
             rows.append((name, format_ns(ns), "", "", "", ""))
         for baseline, base_ns in pairs:
-            rows.append((name + " (per item)", format_ns(ns), baseline, format_ns(base_ns), f"{ns / base_ns:.3f}",
-                         target_text(name, baseline)))
+            rows.append(
+                (
+                    name + " (per item)",
+                    format_ns(ns),
+                    baseline,
+                    format_ns(base_ns),
+                    f"{ns / base_ns:.3f}",
+                    target_text(name, baseline),
+                )
+            )
 
     whole = os.path.join(args.build_dir, "bench", "whole_process")
     program = args.program or os.path.join(args.build_dir, "segments")
-    baselines = [(name, os.path.join(args.build_dir, "bench", file)) for name, file in BASELINES
-                 if os.path.exists(os.path.join(args.build_dir, "bench", file))]
+    baselines = [
+        (name, os.path.join(args.build_dir, "bench", file))
+        for name, file in BASELINES
+        if os.path.exists(os.path.join(args.build_dir, "bench", file))
+    ]
     load_note = ""
     if os.path.exists(whole):
         with tempfile.TemporaryDirectory() as work_dir:
             subjects = [f"ours={program}"] + [f"{name}={path}" for name, path in baselines]
             result = run_json([whole, str(args.runs), work_dir] + subjects)
             ours, others = result["subjects"][0], result["subjects"][1:]
-            counts = {path: (syscall_count(path, work_dir), instruction_count(path, work_dir))
-                      for path in [program] + [path for _, path in baselines]}
+            counts = {
+                path: (syscall_count(path, work_dir), instruction_count(path, work_dir))
+                for path in [program] + [path for _, path in baselines]
+            }
             for base in others:
                 figure = "whole process, wall time"
-                rows.append((figure, format_ns(ours["wall_median_ns"]), base["name"],
-                             format_ns(base["wall_median_ns"]), f"{base['wall_ratio_median']:.3f}",
-                             target_text(figure, base["name"])))
+                rows.append(
+                    (
+                        figure,
+                        format_ns(ours["wall_median_ns"]),
+                        base["name"],
+                        format_ns(base["wall_median_ns"]),
+                        f"{base['wall_ratio_median']:.3f}",
+                        target_text(figure, base["name"]),
+                    )
+                )
             for base in others:
-                rows.append(("whole process, CPU time", format_ns(ours["cpu_median_ns"]), base["name"],
-                             format_ns(base["cpu_median_ns"]), f"{base['cpu_ratio_median']:.3f}", ""))
+                rows.append(
+                    (
+                        "whole process, CPU time",
+                        format_ns(ours["cpu_median_ns"]),
+                        base["name"],
+                        format_ns(base["cpu_median_ns"]),
+                        f"{base['cpu_ratio_median']:.3f}",
+                        "",
+                    )
+                )
             ours_calls, ours_instructions = counts[program]
             for base in others:
                 base_instructions = counts[base["path"]][1]
                 if ours_instructions is not None and base_instructions is not None:
-                    rows.append(("whole process, instructions of one run (callgrind)", str(ours_instructions),
-                                 base["name"], str(base_instructions),
-                                 f"{ours_instructions / base_instructions:.3f}", ""))
+                    rows.append(
+                        (
+                            "whole process, instructions of one run (callgrind)",
+                            str(ours_instructions),
+                            base["name"],
+                            str(base_instructions),
+                            f"{ours_instructions / base_instructions:.3f}",
+                            "",
+                        )
+                    )
             for base in others:
                 base_calls = counts[base["path"]][0]
                 if ours_calls is not None and base_calls is not None:
-                    rows.append(("whole process, system calls", str(ours_calls), base["name"], str(base_calls),
-                                 f"{ours_calls / base_calls:.3f}", ""))
+                    rows.append(
+                        (
+                            "whole process, system calls",
+                            str(ours_calls),
+                            base["name"],
+                            str(base_calls),
+                            f"{ours_calls / base_calls:.3f}",
+                            "",
+                        )
+                    )
             for base in others:
-                rows.append(("whole process, peak resident memory", f"{ours['peak_rss_kb']} KiB", base["name"],
-                             f"{base['peak_rss_kb']} KiB", f"{ours['peak_rss_kb'] / base['peak_rss_kb']:.3f}", ""))
-            load_note = (f"load average {result['load_before']:.2f} before and {result['load_after']:.2f} after "
-                         f"the whole-process runs ({result['runs']} runs of each, on {os.cpu_count()} cores)")
+                rows.append(
+                    (
+                        "whole process, peak resident memory",
+                        f"{ours['peak_rss_kb']} KiB",
+                        base["name"],
+                        f"{base['peak_rss_kb']} KiB",
+                        f"{ours['peak_rss_kb'] / base['peak_rss_kb']:.3f}",
+                        "",
+                    )
+                )
+            load_note = (
+                f"load average {result['load_before']:.2f} before and {result['load_after']:.2f} after "
+                f"the whole-process runs ({result['runs']} runs of each, on {os.cpu_count()} cores)"
+            )
 
     header = ("figure", "ours", "baseline", "baseline figure", "ours / baseline", "target")
     widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]

@@ -43,11 +43,23 @@ RUNS = [
     ("closed standard output, Yes without a point", b"0 0 4 0\n2 0 6 0\n\n", "pipe", "closed", 105, 3),
     ("closed standard output, Yes with a point", b"0 0 2 2\n0 2 2 0\n\n", "pipe", "closed", 105, 3),
     # A read that fails with EAGAIN: a non-blocking POSIX descriptor.
-    ("input that ends without its last line", b"0 0 1 0\n0 1 1 1\n", "open_pipe", "file",
-     platforms.OS_FAILURE["input_would_block"], 5),
+    (
+        "input that ends without its last line",
+        b"0 0 1 0\n0 1 1 1\n",
+        "open_pipe",
+        "file",
+        platforms.OS_FAILURE["input_would_block"],
+        5,
+    ),
     ("closed standard output, malformed value on line one", LINE_ONE_MALFORMED, "pipe", "closed", 106, 0),
-    ("a pipe without a reader: the verdict is lost at the end", b"0 0 2 2\n0 2 2 0\n\n", "pipe", "broken_pipe",
-     platforms.OS_FAILURE["broken_pipe"], "finalisation"),
+    (
+        "a pipe without a reader: the verdict is lost at the end",
+        b"0 0 2 2\n0 2 2 0\n\n",
+        "pipe",
+        "broken_pipe",
+        platforms.OS_FAILURE["broken_pipe"],
+        "finalisation",
+    ),
 ]
 
 
@@ -58,8 +70,10 @@ class Tracer:
     TRACEME, PEEKDATA, GETREGS, SYSCALL, SETOPTIONS = 0, 2, 12, 24, 0x4200
     TRACESYSGOOD, EXITKILL = 0x1, 0x100000
     WRITE = 1
-    REGISTERS = ("r15 r14 r13 r12 rbp rbx r11 r10 r9 r8 rax rcx rdx rsi rdi orig_rax rip cs eflags rsp ss "
-                 "fs_base gs_base ds es fs gs").split()
+    REGISTERS = (
+        "r15 r14 r13 r12 rbp rbx r11 r10 r9 r8 rax rcx rdx rsi rdi orig_rax rip cs eflags rsp ss "
+        "fs_base gs_base ds es fs gs"
+    ).split()
 
     class Registers(ctypes.Structure):
         pass
@@ -182,8 +196,10 @@ def main():
                     failures.append(f"{what}: {location - 1:#x} resolves to {path}:{line}, not {finalisation}")
             else:
                 if (path, line) != (main_flow, lines[where]):
-                    failures.append(f"{what}: {location - 1:#x} resolves to {path}:{line}, "
-                                    f"not to CheckIo() at {main_flow}:{lines[where]}")
+                    failures.append(
+                        f"{what}: {location - 1:#x} resolves to {path}:{line}, "
+                        f"not to CheckIo() at {main_flow}:{lines[where]}"
+                    )
                 if resolver.resolve(args.program, location)[1] != main_flow:
                     failures.append(f"{what}: {location:#x} lies outside {main_flow}")
             earlier = location_of.setdefault(where, location)

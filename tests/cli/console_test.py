@@ -88,8 +88,9 @@ class Run:
             stdout_arg = self.out_file
         else:
             stdout_arg = subprocess.PIPE
-        self.proc = subprocess.Popen(PROGRAM, stdin=stdin_arg, stdout=stdout_arg, stderr=subprocess.DEVNULL,
-                                     start_new_session=True)
+        self.proc = subprocess.Popen(
+            PROGRAM, stdin=stdin_arg, stdout=stdout_arg, stderr=subprocess.DEVNULL, start_new_session=True
+        )
         self.input_fd = self.terminal.controller if stdin == "pty" else self.proc.stdin.fileno()
         self.unread_fd = self.terminal.device if stdin == "pty" else self.input_fd
         self.output_fd = (
@@ -192,9 +193,7 @@ class Console(unittest.TestCase):
         self.check_verdict_shown_before_the_third_line([b"0 0 2 2\n", b"0 2 2 0\n"], b"Yes\r\n1.000,1.000", b"\n")
 
     def test_no_reaches_the_terminal_before_the_third_line(self):
-        self.check_verdict_shown_before_the_third_line(
-            [b"0 0 1 0\r\n0 1 1 1\r\n"], b"No\r\n", b"anything at all\r\n"
-        )
+        self.check_verdict_shown_before_the_third_line([b"0 0 1 0\r\n0 1 1 1\r\n"], b"No\r\n", b"anything at all\r\n")
 
     def test_a_malformed_first_token_waits_for_the_rest_of_its_statement(self):
         run = self.run_
@@ -238,7 +237,7 @@ class WindowsConsole(unittest.TestCase):
         deadline = time.monotonic() + DEADLINE
         while not self.shown().endswith(expected) and time.monotonic() < deadline:
             self.run_.take_output(POLL_INTERVAL)
-        self.assertEqual(self.shown()[-len(expected):], expected)
+        self.assertEqual(self.shown()[-len(expected) :], expected)
 
     def check_verdict_shown_before_the_third_line(self, lines, verdict):
         run = self.run_

@@ -60,7 +60,7 @@ def stream(head, filler, size, tail=b""):
         proc.stdin.write(head)
         left = size
         while left > 0:
-            proc.stdin.write(piece[:min(left, PIECE)])
+            proc.stdin.write(piece[: min(left, PIECE)])
             left -= min(left, PIECE)
         proc.stdin.flush()
         peak = peak_memory_kib(proc.pid)

@@ -78,9 +78,7 @@ EMULATED_X87_LIMIT = (
 def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", default="", help="the program of the cases that name none")
-    parser.add_argument(
-        "--test-program", action="append", default=[], help="name=path of a built test-only program"
-    )
+    parser.add_argument("--test-program", action="append", default=[], help="name=path of a built test-only program")
     parser.add_argument("--emulator", default="", help="command that runs a program, ';'-separated")
     parser.add_argument("--platform", default="native")
     parser.add_argument("--target", default="", help="the build's target, when its limits differ from the platform's")

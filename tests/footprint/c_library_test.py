@@ -24,15 +24,28 @@ from testkit import report  # noqa: E402
 # the auxiliary vector.
 GLIBC_ONLY = ("__libc_setup_tls", "_dl_aux_init")
 
-ALLOCATOR = ("malloc", "calloc", "realloc", "free", "aligned_alloc", "posix_memalign", "memalign",
-             "__libc_malloc", "__libc_calloc", "__libc_free", "__malloc_donate", "__simple_malloc")
+ALLOCATOR = (
+    "malloc",
+    "calloc",
+    "realloc",
+    "free",
+    "aligned_alloc",
+    "posix_memalign",
+    "memalign",
+    "__libc_malloc",
+    "__libc_calloc",
+    "__libc_free",
+    "__malloc_donate",
+    "__simple_malloc",
+)
 
 PT_DYNAMIC, PT_INTERP = 2, 3
 
 
 def defined_symbols(nm, path):
-    output = subprocess.run([nm, "--format=posix", "--defined-only", path], check=True,
-                            stdout=subprocess.PIPE, text=True).stdout
+    output = subprocess.run(
+        [nm, "--format=posix", "--defined-only", path], check=True, stdout=subprocess.PIPE, text=True
+    ).stdout
     return {line.split()[0] for line in output.splitlines() if line.split()}
 
 
@@ -43,10 +56,10 @@ def program_header_types(path):
     if data[:4] != b"\x7fELF" or data[5] != 1:
         raise ValueError(f"{path} is not a little-endian ELF file")
     if data[4] == 2:
-        phoff, = struct.unpack_from("<Q", data, 0x20)
+        (phoff,) = struct.unpack_from("<Q", data, 0x20)
         phentsize, phnum = struct.unpack_from("<HH", data, 0x36)
     else:
-        phoff, = struct.unpack_from("<I", data, 0x1C)
+        (phoff,) = struct.unpack_from("<I", data, 0x1C)
         phentsize, phnum = struct.unpack_from("<HH", data, 0x2A)
     return [struct.unpack_from("<I", data, phoff + i * phentsize)[0] for i in range(phnum)]
 
@@ -70,8 +83,10 @@ def main():
                 failures.append(f"{program} is not statically linked: it has an interpreter or a dynamic section")
         elif len(glibc) != len(GLIBC_ONLY):
             missing = sorted(set(GLIBC_ONLY) - set(glibc))
-            failures.append(f"{program} is a static glibc program but does not define {', '.join(missing)}: "
-                            "the glibc check no longer recognises glibc")
+            failures.append(
+                f"{program} is a static glibc program but does not define {', '.join(missing)}: "
+                "the glibc check no longer recognises glibc"
+            )
         if args.no_allocator:
             allocator = sorted(names.intersection(ALLOCATOR))
             if allocator:

@@ -25,8 +25,9 @@ def main():
     args = report.required_options("program", "valgrind")
     failures = []
     for what, data, exit_code in CASES:
-        run = launch.run_program([args.valgrind, "--tool=memcheck", args.program], data, capture_stderr=True,
-                                 deadline=120)
+        run = launch.run_program(
+            [args.valgrind, "--tool=memcheck", args.program], data, capture_stderr=True, deadline=120
+        )
         usage = USAGE.search(run.stderr)
         if usage is None:
             failures.append(f"{what}: valgrind gave no heap summary:\n{run.stderr.decode(errors='replace')}")

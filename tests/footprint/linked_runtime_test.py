@@ -27,30 +27,32 @@ from testkit import report  # noqa: E402
 # Undefined in our objects: calls our code must not make.
 FORBIDDEN_CALLS = re.compile(
     r"^(malloc|calloc|realloc|free|aligned_alloc|posix_memalign|memalign|valloc|strdup"
-    r"|_Znw.*|_Zna.*|_Zdl.*|_Zda.*"                                      # operator new and delete
+    r"|_Znw.*|_Zna.*|_Zdl.*|_Zda.*"  # operator new and delete
     r"|_IO_.*|stdin|stdout|stderr|f?open|fclose|fflush|fwrite|fread|fputs|fputc|puts|putchar|perror"
-    r"|v?[fs]?n?printf|__.*printf_chk"                                    # stdio
-    r"|__cxa_.*|__gxx_personality_v0|_Unwind_.*|__dynamic_cast|_ZTI.*"    # exceptions and RTTI
-    r"|_ZNSt.*|_ZSt.*"                                                    # the standard library's compiled parts
-    r"|__emutls_get_address|__tls_get_addr"                               # thread-local storage that allocates
+    r"|v?[fs]?n?printf|__.*printf_chk"  # stdio
+    r"|__cxa_.*|__gxx_personality_v0|_Unwind_.*|__dynamic_cast|_ZTI.*"  # exceptions and RTTI
+    r"|_ZNSt.*|_ZSt.*"  # the standard library's compiled parts
+    r"|__emutls_get_address|__tls_get_addr"  # thread-local storage that allocates
     r"|pthread_.*|EnterCriticalSection|AcquireSRWLock.*|InitOnceExecuteOnce"  # locks
     r"|_aligned_malloc|HeapAlloc|HeapReAlloc|HeapCreate|LocalAlloc|LocalReAlloc|GlobalAlloc|GlobalReAlloc"
-    r"|RtlAllocateHeap|VirtualAlloc|CoTaskMemAlloc)$")                    # the system's allocators
+    r"|RtlAllocateHeap|VirtualAlloc|CoTaskMemAlloc)$"
+)  # the system's allocators
 
 # Defined in the static program: C++ runtime pieces it must not contain.
 FORBIDDEN_PIECES = re.compile(
     r"^(__gxx_personality_v0|__cxa_allocate_exception|__cxa_throw|__cxa_begin_catch|__cxa_guard_acquire"
     r"|__cxa_demangle|_ZSt9terminatev|_ZNSt8ios_base4InitC1Ev|_Znwm|_Znwj|_ZdlPv|_ZN12_GLOBAL__N_114emergency_poolE"
-    r"|__emutls_get_address)$")
+    r"|__emutls_get_address)$"
+)
 
 
 def plain_name(name, prefix):
     """The name as the compiler wrote it: without an import's "__imp_", the
     target's symbol prefix and a stdcall "@N"."""
     if name.startswith("__imp_"):
-        name = name[len("__imp_"):]
+        name = name[len("__imp_") :]
     if prefix and name.startswith(prefix):
-        name = name[len(prefix):]
+        name = name[len(prefix) :]
     return re.sub(r"@\d+$", "", name)
 
 

@@ -19,7 +19,7 @@ from testkit import launch, report, terminal  # noqa: E402
 CALL = re.compile(r"^(read|write)\((\d+),.*\)\s+=\s+(-?\d+)")
 
 CROSSING = b"0 0 2 2\n0 2 2 0\n"  # 16 bytes; the answer is "Yes", CR LF, "1.000,1.000"
-APART = b"0 0 1 0\n0 1 1 1\n"     # 16 bytes; the answer is "No", CR LF
+APART = b"0 0 1 0\n0 1 1 1\n"  # 16 bytes; the answer is "No", CR LF
 
 
 def traced_run(args, input_bytes, stdout):
@@ -84,8 +84,10 @@ def main():
         if writes != [len(answer)]:
             failures.append(f"{what}: writes of {writes} bytes, expected one of {len(answer)}")
 
-    for what, data, write_sizes in (("crossing on a terminal", CROSSING + b"\n", [5, 11]),
-                                    ("no common point on a terminal", APART + b"\n", [4])):
+    for what, data, write_sizes in (
+        ("crossing on a terminal", CROSSING + b"\n", [5, 11]),
+        ("no common point on a terminal", APART + b"\n", [4]),
+    ):
         code, calls = to_terminal(args, data)
         writes = [count for call, count in calls if call == "write"]
         if code != 0 or writes != write_sizes:

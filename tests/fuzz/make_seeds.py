@@ -15,17 +15,79 @@ from testkit import cases  # noqa: E402
 
 # Texts at the edges of the integer conversion: signs, prefixes, range limits.
 INTEGER_TEXTS = [
-    "0", "00", "-0", "007", "+5", "$1F", "$1f", "x1F", "X1f", "0x1F", "0X1f", "-x10", "$FFFFFFFF", "-$1",
-    "$80000000", "2147483647", "-2147483648", "2147483648", "-2147483649", "12abc", "1.5", "1e3", "0a",
-    "$100000000", "", "-", "+", "$", "0x", "-+5", "+-5", "--5", "12 ", "   42", "$0000000000000001",
-    "0000000000000000000000000000000012", "214748364", "2147483640", "99999999999",
+    "0",
+    "00",
+    "-0",
+    "007",
+    "+5",
+    "$1F",
+    "$1f",
+    "x1F",
+    "X1f",
+    "0x1F",
+    "0X1f",
+    "-x10",
+    "$FFFFFFFF",
+    "-$1",
+    "$80000000",
+    "2147483647",
+    "-2147483648",
+    "2147483648",
+    "-2147483649",
+    "12abc",
+    "1.5",
+    "1e3",
+    "0a",
+    "$100000000",
+    "",
+    "-",
+    "+",
+    "$",
+    "0x",
+    "-+5",
+    "+-5",
+    "--5",
+    "12 ",
+    "   42",
+    "$0000000000000001",
+    "0000000000000000000000000000000012",
+    "214748364",
+    "2147483640",
+    "99999999999",
 ]
 
 # Doubles whose text shows a rounding rule, a carry, a scaling pass or a form.
 REAL_VALUES = [
-    0.0, -0.0, 0.5, -0.5, 1.0005, 0.0625, -0.0625, 0.1235, 2.675, 1 / 3, 2 / 3, -1 / 3, -0.0004, 9.9996,
-    99.9996, 16383.5, 123456789.123, 493073056.6505, 686730936.3125, 1e17, 1e18, 2.0 ** 63, 1e-20,
-    2.0 ** 120, math.nextafter(2.0 ** 120, 0.0), 1e300, 5e-324, math.inf, -math.inf, math.nan,
+    0.0,
+    -0.0,
+    0.5,
+    -0.5,
+    1.0005,
+    0.0625,
+    -0.0625,
+    0.1235,
+    2.675,
+    1 / 3,
+    2 / 3,
+    -1 / 3,
+    -0.0004,
+    9.9996,
+    99.9996,
+    16383.5,
+    123456789.123,
+    493073056.6505,
+    686730936.3125,
+    1e17,
+    1e18,
+    2.0**63,
+    1e-20,
+    2.0**120,
+    math.nextafter(2.0**120, 0.0),
+    1e300,
+    5e-324,
+    math.inf,
+    -math.inf,
+    math.nan,
 ]
 WIDTHS_AND_DECIMALS = [(0, 3), (8, 3), (300, 3), (0, 0), (0, 20), (10, -1), (0, 216), (-5, 2), (26, -1)]
 
@@ -41,7 +103,7 @@ def extended_bytes(x):
         significand, exponent = 0, 0
     else:
         m, e = math.frexp(abs(x))  # abs(x) = m x 2^e, 0.5 <= m < 1, exact
-        significand, exponent = int(m * 2.0 ** 64), e - 1 + 16383
+        significand, exponent = int(m * 2.0**64), e - 1 + 16383
     return struct.pack("<QH", significand, exponent | (0x8000 if negative else 0))
 
 
@@ -78,7 +140,9 @@ def main():
         write_seed(os.path.join(args.out, "text_to_integer"), token)
     for value in REAL_VALUES:
         for width, decimals in WIDTHS_AND_DECIMALS:
-            write_seed(os.path.join(args.out, "format_real"), extended_bytes(value) + struct.pack("<ii", width, decimals))
+            write_seed(
+                os.path.join(args.out, "format_real"), extended_bytes(value) + struct.pack("<ii", width, decimals)
+            )
 
 
 if __name__ == "__main__":

@@ -59,8 +59,13 @@ def installed_files(root):
 
 def check_control(deb, arch, version):
     fields = control_fields(deb)
-    expected = {"Package": "segments", "Version": version, "Architecture": arch, "Section": "math",
-                "Priority": "optional"}
+    expected = {
+        "Package": "segments",
+        "Version": version,
+        "Architecture": arch,
+        "Section": "math",
+        "Priority": "optional",
+    }
     for name, value in expected.items():
         check(fields.get(name) == value, f"control field {name} is {value!r}, not {fields.get(name)!r}")
     check("Depends" not in fields and "Pre-Depends" not in fields, f"no Depends for a static program: {fields}")
@@ -77,12 +82,20 @@ def check_root(root, arch, version):
     check(os.stat(program).st_mode & 0o777 == 0o755, "the program is mode 0755")
     with open(os.path.join(root, "usr/share/doc/segments/copyright"), encoding="utf-8") as f:
         copyright_text = f.read()
-    check("the segments authors" in copyright_text and "License: Expat" in copyright_text,
-          "the copyright file names the holder and the MIT (Expat) licence")
-    page = subprocess.run(["man", "-l", os.path.join(root, "usr/share/man/man1/segments.1.gz")],
-                          capture_output=True, text=True, env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
-    check(page.returncode == 0 and "EXIT STATUS" in page.stdout and f"segments {version}" in page.stdout,
-          f"man -l renders the page with its version: {page.stderr}")
+    check(
+        "the segments authors" in copyright_text and "License: Expat" in copyright_text,
+        "the copyright file names the holder and the MIT (Expat) licence",
+    )
+    page = subprocess.run(
+        ["man", "-l", os.path.join(root, "usr/share/man/man1/segments.1.gz")],
+        capture_output=True,
+        text=True,
+        env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"),
+    )
+    check(
+        page.returncode == 0 and "EXIT STATUS" in page.stdout and f"segments {version}" in page.stdout,
+        f"man -l renders the page with its version: {page.stderr}",
+    )
 
 
 def check_lintian(deb):
@@ -111,8 +124,17 @@ def main():
     subprocess.run(["dpkg-deb", "-x", first, root], check=True)
     check_root(root, args.arch, args.version)
     check_lintian(first)
-    check(run_cases(args.run_cases, os.path.join(root, "usr/bin/segments"), args.emulator, args.platform,
-                    args.launcher, args.cases_dir), "the installed program passes the black-box cases")
+    check(
+        run_cases(
+            args.run_cases,
+            os.path.join(root, "usr/bin/segments"),
+            args.emulator,
+            args.platform,
+            args.launcher,
+            args.cases_dir,
+        ),
+        "the installed program passes the black-box cases",
+    )
 
     return checks.conclude("package checks")
 

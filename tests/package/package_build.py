@@ -22,8 +22,12 @@ def build_packages(build_dir, scratch, pattern):
     returns the one package file that matches pattern."""
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
-    result = subprocess.run(["cpack", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-B", scratch],
-                            stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    result = subprocess.run(
+        ["cpack", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-B", scratch],
+        stdin=subprocess.DEVNULL,
+        capture_output=True,
+        text=True,
+    )
     if result.returncode != 0:
         sys.exit(f"cpack failed:\n{result.stdout}{result.stderr}")
     found = glob.glob(os.path.join(scratch, pattern))
@@ -35,9 +39,24 @@ def build_packages(build_dir, scratch, pattern):
 def run_cases(run_cases_script, program, emulator, platform, launcher, cases_dir):
     """The installed program on every black-box case file; True when all pass."""
     case_files = sorted(glob.glob(os.path.join(cases_dir, "*.json")))
-    result = subprocess.run([sys.executable, run_cases_script, "--program", program, "--emulator", emulator,
-                             "--platform", platform, "--launcher", launcher] + case_files,
-                            stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    result = subprocess.run(
+        [
+            sys.executable,
+            run_cases_script,
+            "--program",
+            program,
+            "--emulator",
+            emulator,
+            "--platform",
+            platform,
+            "--launcher",
+            launcher,
+        ]
+        + case_files,
+        stdin=subprocess.DEVNULL,
+        capture_output=True,
+        text=True,
+    )
     print(result.stdout.strip().splitlines()[-1] if result.stdout.strip() else "(no output from the cases)")
     if result.returncode != 0:
         print(result.stdout + result.stderr)

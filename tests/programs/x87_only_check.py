@@ -20,7 +20,8 @@ OWN_CODE = re.compile(r"^(app|textio|extended|runtime|platform)::")
 # Scalar and packed floating-point computation, SSE or AVX (with the v prefix).
 SSE_COMPUTATION = re.compile(
     r"^v?(add|sub|mul|div|sqrt|min|max|round|rcp|rsqrt|hadd|hsub|dp|fn?m(add|sub)\d*)[sp][sd]$"
-    r"|^v?cvt\w+$|^v?u?comis[sd]$|^v?cmp\w*[sp][sd]$")
+    r"|^v?cvt\w+$|^v?u?comis[sd]$|^v?cmp\w*[sp][sd]$"
+)
 # Each Extended operation and the x87 instruction it must hold.
 X87_OPERATIONS = {
     "extended::x87_form::Multiply": "fmul",
@@ -37,8 +38,9 @@ X87_OPERATIONS = {
 
 def functions(objdump, program):
     """{demangled function name: [mnemonic, ...]} of the program's code."""
-    text = subprocess.run([objdump, "-d", "-C", "--no-show-raw-insn", program], capture_output=True, text=True,
-                          check=True).stdout
+    text = subprocess.run(
+        [objdump, "-d", "-C", "--no-show-raw-insn", program], capture_output=True, text=True, check=True
+    ).stdout
     found, current = {}, None
     for line in text.splitlines():
         header = re.match(r"^[0-9a-f]+ <(.*)>:$", line)
