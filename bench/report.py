@@ -125,6 +125,57 @@ def target_text(figure, baseline):
     return f"<= {target:.2f}" if target else ""
 
 
+def ratio_row(figure, ours_text, base, base_text, ratio, target=""):
+    return (figure, ours_text, base["name"], base_text, f"{ratio:.3f}", target)
+
+
+def whole_process_rows(ours, others, our_counts, counts):
+    """The rows of the whole-process comparison: ours against each baseline,
+    figure by figure. `counts` holds (system calls, instructions) by path."""
+    wall = "whole process, wall time"
+    rows = [
+        ratio_row(
+            wall,
+            format_ns(ours["wall_median_ns"]),
+            base,
+            format_ns(base["wall_median_ns"]),
+            base["wall_ratio_median"],
+            target_text(wall, base["name"]),
+        )
+        for base in others
+    ]
+    rows += [
+        ratio_row(
+            "whole process, CPU time",
+            format_ns(ours["cpu_median_ns"]),
+            base,
+            format_ns(base["cpu_median_ns"]),
+            base["cpu_ratio_median"],
+        )
+        for base in others
+    ]
+    for index, figure in (
+        (1, "whole process, instructions of one run (callgrind)"),
+        (0, "whole process, system calls"),
+    ):
+        mine = our_counts[index]
+        for base in others:
+            theirs = counts[base["path"]][index]
+            if mine is not None and theirs is not None:
+                rows.append(ratio_row(figure, str(mine), base, str(theirs), mine / theirs))
+    rows += [
+        ratio_row(
+            "whole process, peak resident memory",
+            f"{ours['peak_rss_kb']} KiB",
+            base,
+            f"{base['peak_rss_kb']} KiB",
+            ours["peak_rss_kb"] / base["peak_rss_kb"],
+        )
+        for base in others
+    ]
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", default="build/native-glibc", help="the tree with the benchmarks")
@@ -175,67 +226,7 @@ def main():
                 path: (syscall_count(path, work_dir), instruction_count(path, work_dir))
                 for path in [program] + [path for _, path in baselines]
             }
-            for base in others:
-                figure = "whole process, wall time"
-                rows.append(
-                    (
-                        figure,
-                        format_ns(ours["wall_median_ns"]),
-                        base["name"],
-                        format_ns(base["wall_median_ns"]),
-                        f"{base['wall_ratio_median']:.3f}",
-                        target_text(figure, base["name"]),
-                    )
-                )
-            for base in others:
-                rows.append(
-                    (
-                        "whole process, CPU time",
-                        format_ns(ours["cpu_median_ns"]),
-                        base["name"],
-                        format_ns(base["cpu_median_ns"]),
-                        f"{base['cpu_ratio_median']:.3f}",
-                        "",
-                    )
-                )
-            ours_calls, ours_instructions = counts[program]
-            for base in others:
-                base_instructions = counts[base["path"]][1]
-                if ours_instructions is not None and base_instructions is not None:
-                    rows.append(
-                        (
-                            "whole process, instructions of one run (callgrind)",
-                            str(ours_instructions),
-                            base["name"],
-                            str(base_instructions),
-                            f"{ours_instructions / base_instructions:.3f}",
-                            "",
-                        )
-                    )
-            for base in others:
-                base_calls = counts[base["path"]][0]
-                if ours_calls is not None and base_calls is not None:
-                    rows.append(
-                        (
-                            "whole process, system calls",
-                            str(ours_calls),
-                            base["name"],
-                            str(base_calls),
-                            f"{ours_calls / base_calls:.3f}",
-                            "",
-                        )
-                    )
-            for base in others:
-                rows.append(
-                    (
-                        "whole process, peak resident memory",
-                        f"{ours['peak_rss_kb']} KiB",
-                        base["name"],
-                        f"{base['peak_rss_kb']} KiB",
-                        f"{ours['peak_rss_kb'] / base['peak_rss_kb']:.3f}",
-                        "",
-                    )
-                )
+            rows += whole_process_rows(ours, others, counts[program], counts)
             load_note = (
                 f"load average {result['load_before']:.2f} before and {result['load_after']:.2f} after "
                 f"the whole-process runs ({result['runs']} runs of each, on {os.cpu_count()} cores)"
