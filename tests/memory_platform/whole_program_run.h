@@ -13,9 +13,9 @@
 namespace memory_platform {
 
 struct RunSettings {
-    std::uint32_t readLimit;                // the most bytes one read of standard input delivers
-    platform::DeviceType outputType;        // what standard output is: a console or a file or pipe
-    std::uint32_t writeError;               // nonzero: every write to standard output fails with it
+    std::uint32_t readLimit;          // the most bytes one read of standard input delivers
+    platform::DeviceType outputType;  // what standard output is: a console, or a file or pipe
+    std::uint32_t writeError;         // nonzero: every write to standard output fails with it
 };
 
 // Runs the program on `input` and returns its exit code; what it wrote stays
