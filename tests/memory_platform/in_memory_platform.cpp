@@ -20,23 +20,15 @@ constexpr std::uint32_t BadDescriptor = 9;
 std::uint32_t lastError = 0;
 platform::FaultHandler installedHandler = nullptr;
 
-// Where the program's exit returns to. On x64 Windows the C library's
-// longjmp unwinds the stack as a structured exception does, frame by frame
-// through the unwind tables and their handlers, which leaving these frames
-// does not need and which ties the jump to every frame's tables; the
-// compiler's own pair restores only the saved stack and registers, all that
-// frames holding nothing to destroy take. Both Windows targets use it, so
-// that Windows has one way. Elsewhere the C library's pair stays, because
+// Where the program's exit returns to. On Windows the C library's longjmp
+// also unwinds the structured-exception frames between the jump and this
+// point (x64: through the unwind tables every function has; x86: the FS:[0]
+// chain). When the program exits, none of its frames holds a handler that
+// acts on an unwind (the registry's clean-up frame lives only while the
+// value is read), so the jump just restores the stack and registers there
+// too. The C library's pair rather than the compiler's, because
 // AddressSanitizer knows it and clears the shadow of the frames left.
-#if defined(_WIN32)
-void* programExit[5];
-#define SAVE_PROGRAM_EXIT() __builtin_setjmp(programExit)
-#define RETURN_TO_PROGRAM_EXIT() __builtin_longjmp(programExit, 1)
-#else
 std::jmp_buf programExit;
-#define SAVE_PROGRAM_EXIT() setjmp(programExit)
-#define RETURN_TO_PROGRAM_EXIT() std::longjmp(programExit, 1)
-#endif
 bool programRunning = false;
 std::uint32_t exitCode = 0;
 
@@ -65,7 +57,7 @@ InMemoryConsole& Console() { return console; }
 
 std::uint32_t RunProgram(void (*program)()) {
     programRunning = true;
-    if (SAVE_PROGRAM_EXIT() == 0) {
+    if (setjmp(programExit) == 0) {
         program();
         Misuse("the program returned instead of ending through ExitProcess", 0);
     }
@@ -125,7 +117,7 @@ std::uint32_t LastErrorCode() { return lastError; }
 void ExitProcess(std::uint32_t code) {
     if (!programRunning) Misuse("ExitProcess outside RunProgram, exit code", code);
     exitCode = code;
-    RETURN_TO_PROGRAM_EXIT();
+    std::longjmp(programExit, 1);
 }
 
 void InstallFaultHandler(FaultHandler handler) { installedHandler = handler; }
