@@ -1,9 +1,8 @@
 // The whole program with the fuzz input as its standard input, run in this
-// process over the in-memory operating-system layer (in_memory_platform.h):
-// its exit jumps back here, and the runtime's process-wide state is put
-// back as a freshly loaded process has it before each run. Forking a child
-// per input would need no reset, but the child's coverage never reaches the
-// fuzzer, which then searches blind.
+// process over the in-memory operating-system backend, each run from a
+// fresh process state (tests/memory_platform/whole_program_run.h). Forking a
+// child per input would need no reset, but the child's coverage never
+// reaches the fuzzer, which then searches blind.
 //
 // Each input runs four times:
 //   to a file, read in refills of up to 128 bytes: the output is exactly
@@ -18,18 +17,12 @@
 #include <cstdint>
 #include <string>
 
-#include "app/main_flow.h"
-#include "platform/fpu.h"
-#include "runtime/run_error.h"
-#include "runtime/start_program.h"
-#include "runtime/unit_table.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/fuzz/in_memory_platform.h"
+#include "tests/memory_platform/whole_program_run.h"
 #include "textio/text_stream.h"
 
 namespace {
 
-constexpr std::uint16_t AllExceptionsMasked = 0x037F;
 constexpr std::uint32_t NoSpaceLeft = 28;
 constexpr std::uint32_t MalformedNumber = 106;
 
@@ -39,39 +32,21 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
+std::string Text(const memory_platform::WrittenBytes& written) {
+    return {reinterpret_cast<const char*>(written.bytes), written.size};
+}
+
 std::string Describe(const Outcome& outcome) {
     return "output \"" + fuzz::Printable(outcome.output) + "\", exit code " + std::to_string(outcome.exitCode);
 }
 
-// Everything the runtime keeps for the whole process, as loading leaves it.
-void ResetProcessState() {
-    textio::TextStream closed{};
-    closed.mode = textio::ModeClosed;
-    textio::StandardInput = closed;
-    textio::StandardOutput = closed;
-    textio::StandardError = closed;
-    textio::SetIoResultCode(0);
-    runtime::ConsoleApplication = 0;
-    runtime::ExitCode = 0;
-    runtime::ErrorAddress = 0;
-    runtime::InitialisedUnitCount = 0;
-    runtime::FpuControlWord = runtime::DefaultFpuControlWord;
-}
-
 Outcome Run(const std::uint8_t* data, std::size_t size, std::uint32_t readLimit, platform::DeviceType outputType,
             std::uint32_t writeError) {
-    fuzz::InMemoryConsole& console = fuzz::Console();
-    console = fuzz::InMemoryConsole{};
-    console.input = data;
-    console.inputSize = size;
-    console.readLimit = readLimit;
-    console.outputType = outputType;
-    console.writeError = writeError;
-    ResetProcessState();
-    const std::uint32_t exitCode = fuzz::RunProgram(app::RunMainFlow);
-    platform::ResetFpu(AllExceptionsMasked);
-    fuzz::Check(console.errorOutput.empty(), "nothing is written to standard error", fuzz::Printable(console.errorOutput));
-    return {console.output, exitCode};
+    const std::uint32_t exitCode = memory_platform::RunWholeProgram(data, size, {readLimit, outputType, writeError});
+    const memory_platform::InMemoryConsole& console = memory_platform::Console();
+    fuzz::Check(console.errorOutput.size == 0, "nothing is written to standard error",
+                fuzz::Printable(Text(console.errorOutput)));
+    return {Text(console.output), exitCode};
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

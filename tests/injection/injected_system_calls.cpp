@@ -1,7 +1,6 @@
-// The system calls of the POSIX handle layer over an injection::World. They
-// take the place of platform/posix/system_calls.cpp at link time: these
-// definitions come before the libraries on the link line, so the linker
-// never takes that member out of segments_platform.
+// The system calls of the POSIX handle layer over an injection::World, in
+// place of platform/posix/system_calls.cpp: the test links the layer without
+// its real calls (segments_platform_posix_handles).
 #include "tests/injection/injected_system_calls.h"
 
 #include <sys/stat.h>
