@@ -9,15 +9,16 @@ output that is not a pipe, a launcher, a file-size limit, or a platform the
 case cannot be set up on. The case format is described in tests/cli/run_cases.py.
 """
 import argparse
-import json
 import os
 import re
 import subprocess
 import sys
 
-DEADLINE = 60  # seconds one program run may take
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import cases, launch, messages, report  # noqa: E402
+
 BATCH_DEADLINE = 900  # seconds the whole batch may take
-LOCATION = re.compile(rb" at [0-9A-F]{8}")
+LOCATION = re.compile(rb" at " + messages.LOCATION_DIGITS)
 
 
 def masked(output):
@@ -39,27 +40,13 @@ def left_out_because(case, platform):
     return None
 
 
-def inputs(case):
-    """The input bytes: as given, and with CR LF line ends unless the case says not."""
-    text = case["stdin"]
-    yield "", text.encode("latin-1")
-    if case.get("line_ends", "both") == "both" and "\n" in text:
-        yield " [CR LF]", text.replace("\r\n", "\n").replace("\n", "\r\n").encode("latin-1")
-
-
-def run_program(command, stdin_bytes):
-    done = subprocess.run(
-        command, input=stdin_bytes, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=DEADLINE
-    )
-    return done.stdout, done.returncode
-
-
 def read_number(answers, at):
     end = answers.index(b"\n", at)
     return int(answers[at:end]), end + 1
 
 
 def run_batch(command, stdin_list):
+    """Each input as one record through the batch runner; its (output, exit code) per record."""
     records = b"".join(b"%d\n" % len(data) + data for data in stdin_list)
     done = subprocess.run(
         command, input=records, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=BATCH_DEADLINE
@@ -78,42 +65,42 @@ def run_batch(command, stdin_list):
     return results
 
 
+def collect_runs(case_files, platform):
+    """(name, input bytes) of every run a record can express, and the count of cases left out by reason."""
+    runs, left_out = [], {}
+    for path in case_files:
+        for case in cases.load_cases(path):
+            reason = left_out_because(case, platform)
+            if reason is not None:
+                left_out[reason] = left_out.get(reason, 0) + 1
+                continue
+            for label, text in cases.input_variants(case):
+                runs.append((f"{os.path.basename(path)}: {case['name']}{label}", cases.to_bytes(text)))
+    return runs, left_out
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
+    launch.add_program_options(parser)
     parser.add_argument("--batch-runner", required=True)
-    parser.add_argument("--emulator", default="", help="command that runs the programs, ';'-separated")
     parser.add_argument("--platform", default="native")
     parser.add_argument("case_files", nargs="+")
     args = parser.parse_args()
-    emulator = [c for c in args.emulator.split(";") if c]
+    emulator = launch.split_emulator(args.emulator)
 
-    runs, left_out = [], {}
-    for path in args.case_files:
-        with open(path, encoding="utf-8") as f:
-            for case in json.load(f):
-                reason = left_out_because(case, args.platform)
-                if reason is not None:
-                    left_out[reason] = left_out.get(reason, 0) + 1
-                    continue
-                for label, stdin_bytes in inputs(case):
-                    runs.append((f"{os.path.basename(path)}: {case['name']}{label}", stdin_bytes))
-
+    runs, left_out = collect_runs(args.case_files, args.platform)
     batch = run_batch(emulator + [args.batch_runner], [stdin_bytes for _, stdin_bytes in runs])
-    failed = 0
+    failures = []
     for (name, stdin_bytes), (batch_out, batch_code) in zip(runs, batch):
-        out, code = run_program(emulator + [args.program], stdin_bytes)
-        if masked(out) == masked(batch_out) and code == batch_code:
-            continue
-        failed += 1
-        print(
-            f"DIFFER {name}\n  program: exit {code}, output {out!r}\n  batch:   exit {batch_code}, output {batch_out!r}"
-        )
-
-    print(f"{len(runs)} runs compared, {failed} differ; {sum(left_out.values())} cases left out")
-    for reason, count in sorted(left_out.items()):
-        print(f"  left out: {count} with {reason}")
-    return 1 if failed or not runs else 0
+        run = launch.run_program(launch.program_command(args), stdin_bytes)
+        if masked(run.stdout) != masked(batch_out) or run.exit_code != batch_code:
+            failures.append(
+                f"{name}\n  program: exit {run.exit_code}, output {run.stdout!r}"
+                f"\n  batch:   exit {batch_code}, output {batch_out!r}"
+            )
+    skipped = [f"{count} cases with {reason}" for reason, count in sorted(left_out.items())]
+    summary = f"{len(runs)} runs compared, {len(failures)} differ; {sum(left_out.values())} cases left out"
+    return report.conclude(failures, summary, skipped) if runs else report.conclude(["no run to compare"], summary)
 
 
 if __name__ == "__main__":
