@@ -1,6 +1,6 @@
 # Entry points: `make run`, `make check`, `make test`, `make package`,
-# `make deps` (as root), `make bench`, `make format`.
-.PHONY: program run check test package deps bench format
+# `make deps` (as root), `make bench`, `make format`, `make lint`.
+.PHONY: program run check test package deps bench format lint
 
 # The major version of clang-format and clang-tidy, named once for every script.
 CLANG_TOOLS_VERSION := $(shell cat cmake/clang-tools-version)
@@ -54,3 +54,8 @@ bench: program
 # braced tables; the second leaves every file as the check expects it.
 format:
 	@for pass in 1 2; do bash cmake/cpp-sources.sh | xargs -d '\n' clang-format-$(CLANG_TOOLS_VERSION) -i; done
+
+# clang-tidy over our sources in the glibc tree's compile database
+# (.clang-tidy); fails on any finding.
+lint:
+	@bash cmake/lint.sh
