@@ -1,6 +1,9 @@
 # Entry points: `make run`, `make check`, `make test`, `make package`,
-# `make deps` (as root), `make bench`.
-.PHONY: program run check test package deps bench
+# `make deps` (as root), `make bench`, `make format`, `make lint`.
+.PHONY: program run check test package deps bench format lint
+
+# The major version of clang-format and clang-tidy, named once for every script.
+CLANG_TOOLS_VERSION := $(shell cat cmake/clang-tools-version)
 
 # The program runs on musl; where musl is not installed yet, `make run` falls
 # back to the same program on glibc (build/native-glibc).
@@ -45,3 +48,14 @@ bench: program
 	@cmake --preset native-glibc >/dev/null
 	@cmake --build --preset native-glibc
 	@python3 bench/report.py --build-dir build/native-glibc --program build/$(RUN_PRESET)/segments
+
+# Rewrites every C++ file of ours in the project's layout (.clang-format).
+# Two passes: after the first, clang-format still moves the columns of a few
+# braced tables; the second leaves every file as the check expects it.
+format:
+	@for pass in 1 2; do bash cmake/cpp-sources.sh | xargs -d '\n' clang-format-$(CLANG_TOOLS_VERSION) -i; done
+
+# clang-tidy over our sources in the glibc tree's compile database
+# (.clang-tidy); fails on any finding.
+lint:
+	@bash cmake/lint.sh

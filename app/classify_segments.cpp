@@ -67,8 +67,9 @@ Classification ClassifySegments(Point a, Point b, Point c, Point d) {
     // unmasked precision exception) are part of the behaviour.
     const double paramT = Parameter(numeratorT, denominator);
     [[maybe_unused]] const double paramU = Parameter(numeratorU, denominator);
-    if (!WithinSegment(numeratorT, denominator) || !WithinSegment(numeratorU, denominator))
+    if (!WithinSegment(numeratorT, denominator) || !WithinSegment(numeratorU, denominator)) {
         return {NoCommonPoint, 0.0, 0.0};
+    }
     return {SingleCrossing, Along(a.x, b.x, paramT), Along(a.y, b.y, paramT)};
 }
 

@@ -93,7 +93,7 @@ void Register(const char* name, app::SegmentRelation wanted, bool parallel) {
                                  [pairs](benchmark::State& state) { Run(state, *pairs, ClassifyWithDoubles); });
 }
 
-const bool registered = [] {
+const bool Registered = [] {
     Register("crossing", app::SingleCrossing, false);
     Register("parallel", app::NoCommonPoint, true);
     Register("collinear", app::Collinear, true);

@@ -21,6 +21,7 @@ using bench_values::SmallValues;
 void FormatRealThreeDecimals(benchmark::State& state, std::vector<double> (*source)()) {
     const std::vector<double> values = source();
     std::vector<extended::Extended> widened;
+    widened.reserve(values.size());
     for (const double value : values) widened.push_back(extended::ExtendedFromDouble(value));
     std::size_t next = 0;
     textio::RealText text;
@@ -58,7 +59,7 @@ void ToCharsThreeDecimals(benchmark::State& state, std::vector<double> (*source)
     state.SetItemsProcessed(state.iterations());
 }
 
-const bool registered = [] {
+const bool Registered = [] {
     benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/coordinates",
                                  [](benchmark::State& s) { FormatRealThreeDecimals(s, Coordinates); });
     benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/coordinates@std::to_chars fixed 3",

@@ -115,7 +115,7 @@ void StrtolOverLargeInput(benchmark::State& state) {
     state.SetItemsProcessed(numbers);
 }
 
-const bool registered = [] {
+const bool Registered = [] {
     benchmark::RegisterBenchmark("TextToInteger/decimal",
                                  [](benchmark::State& s) { ConvertTokens(s, false, Ours); });
     benchmark::RegisterBenchmark("TextToInteger/decimal@strtol",

@@ -13,6 +13,7 @@
 //
 // Prints one JSON object; bench/report.py turns it into table rows.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,8 +76,9 @@ void RunOnce(Subject& subject, const std::string& input, const std::string& outp
 
     const double start = NowNs();
     pid_t child = 0;
-    if (posix_spawn(&child, subject.path.c_str(), &actions, nullptr, argv, environ) != 0)
+    if (posix_spawn(&child, subject.path.c_str(), &actions, nullptr, argv, environ) != 0) {
         Fail("cannot start " + subject.path);
+    }
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child) Fail("wait4 failed");
@@ -135,7 +137,7 @@ void MeasurePeakResident(Subject& subject, const std::string& input, const std::
 
 double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    const auto index = static_cast<std::size_t>(std::llround(fraction * static_cast<double>(values.size() - 1)));
     return values[index];
 }
 
@@ -185,8 +187,9 @@ int main(int argc, char** argv) {
     const std::string output = directory + "/whole_process_output.txt";
 
     FILE* file = std::fopen(input.c_str(), "wb");
-    if (file == nullptr || std::fwrite(TypicalInput, 1, sizeof TypicalInput - 1, file) != sizeof TypicalInput - 1)
+    if (file == nullptr || std::fwrite(TypicalInput, 1, sizeof TypicalInput - 1, file) != sizeof TypicalInput - 1) {
         Fail("cannot write " + input);
+    }
     std::fclose(file);
 
     const double loadBefore = LoadAverage();
@@ -194,8 +197,9 @@ int main(int argc, char** argv) {
         for (Subject& subject : subjects) RunOnce(subject, input, output, false);
     }
     for (int i = 0; i < runs; ++i) {
-        for (std::size_t k = 0; k < subjects.size(); ++k)
+        for (std::size_t k = 0; k < subjects.size(); ++k) {
             RunOnce(subjects[(static_cast<std::size_t>(i) + k) % subjects.size()], input, output, true);
+        }
     }
     const double loadAfter = LoadAverage();
     for (int i = 0; i < 5; ++i) {

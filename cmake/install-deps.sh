@@ -2,7 +2,11 @@
 # Installs every toolchain and test tool that the targets need, from Debian's
 # packages. Run as root.
 set -eu
+cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
+# The style tools: clang-format and clang-tidy of the version that the
+# Makefile and the checks use, black and flake8 for the Python code.
+clang_tools="$(cat cmake/clang-tools-version)"
 # aarch64: MPFR for the target, the reference of its extended arithmetic
 # tests, and musl, the C library of its program as of the native one.
 dpkg --add-architecture arm64
@@ -25,5 +29,6 @@ apt-get install -y -qq --no-install-recommends \
   debootstrap qemu-system-x86 e2fsprogs \
   g++-mingw-w64-x86-64-posix wine64 \
   binutils strace valgrind \
-  mandoc man-db lintian >/dev/null
+  mandoc man-db lintian \
+  "clang-format-$clang_tools" "clang-tidy-$clang_tools" black flake8 >/dev/null
 echo "dependencies installed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and tests every target whose toolchain is installed, then names the
-# targets it skipped with the command that installs what they need, and says
-# how each Windows target ran.
+# Checks the code's style (the `style` row: C++ layout, the layers' includes,
+# Python style), builds and tests every target whose toolchain is installed,
+# then names the rows it skipped with the command that installs what they
+# need, and says how each Windows target ran.
 #   TARGETS="native win32"  only these targets, in this order
 #   STRICT=1                a skipped target, or a Windows target that could
 #                           only be built and not run, is a failure
@@ -10,9 +11,11 @@
 #                           test machine, instead of deciding by the probe
 set -u
 cd "$(dirname "$0")/.."
+clang_tools="$(cat cmake/clang-tools-version)"
 
 # target | commands it needs | how to get them
 targets=(
+  "style|clang-format-$clang_tools black flake8 python3 git|make deps"
   "native|g++ musl-gcc cmake ninja|make deps"
   "native-glibc|g++ cmake ninja|make deps"
   "native-soft|g++ cmake ninja|make deps"
@@ -94,6 +97,16 @@ test_win32_in_vm() {
     bash cmake/win32-vm/ctest-in-guest.sh --preset win32
 }
 
+# The code's habits: C++ layout (clang-format), the layers' one-way includes,
+# and the Python style. Every part runs, and each failure is named.
+test_style() {
+  local status=0
+  bash cmake/check-format.sh || status=1
+  python3 cmake/check_layers.py || status=1
+  bash cmake/check-python-style.sh || status=1
+  return $status
+}
+
 # 64-bit Wine runs on every machine that runs 64-bit programs.
 test_win64() {
   how_windows_ran+=("win64: ran directly under 64-bit Wine")
@@ -132,6 +145,7 @@ for row in "${selected[@]}"; do
   fi
   echo "=== $name"
   case "$name" in
+    style) test_style ;;
     win32) test_win32 ;;
     win64) test_win64 ;;
     *) test_target "$name" ;;

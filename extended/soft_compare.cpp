@@ -28,8 +28,9 @@ Ordering Order(const Operand& a, const Operand& b) {
 CompareOutcome Compare(Extended a, Extended b, bool quietNaNsSignal, std::uint16_t controlWord) {
     const Operand x = Unpack(a), y = Unpack(b);
     if (RaisesInvalid(x) || RaisesInvalid(y)) return {Ordering::Unordered, StatusFlags(ConditionInvalid, controlWord)};
-    if (IsNaN(x) || IsNaN(y))
+    if (IsNaN(x) || IsNaN(y)) {
         return {Ordering::Unordered, StatusFlags(quietNaNsSignal ? ConditionInvalid : 0, controlWord)};
+    }
     return {Order(x, y), StatusFlags(DenormalCondition(x) | DenormalCondition(y), controlWord)};
 }
 

@@ -16,6 +16,8 @@ constexpr std::uint32_t DoubleSpecialExponent = 0x7FF;
 constexpr std::int32_t DoubleBias = 1023;
 constexpr std::uint64_t DoubleDefaultNaN = 0xFFF8000000000000U;
 constexpr std::uint32_t DoubleFractionBits = 52;
+// A subnormal double is its fraction x 2^-1074.
+constexpr std::int32_t DoubleSubnormalExponent = 1 - DoubleBias - static_cast<std::int32_t>(DoubleFractionBits);
 constexpr std::uint32_t FractionShift = 63 - DoubleFractionBits;  // a double fraction's place in the significand
 
 Outcome Finite(bool negative, std::int32_t exponent, std::uint64_t normalized, std::uint8_t conditions,
@@ -60,7 +62,7 @@ Outcome FromDoubleUnder(double value, std::uint16_t controlWord) {
         if (fraction == 0) return {Zero(negative), 0};
         // A subnormal, fraction x 2^-1074, is a normal extended number.
         const int shift = std::countl_zero(fraction);
-        return Finite(negative, -1011 - shift, fraction << shift, ConditionDenormal, controlWord);
+        return Finite(negative, 63 + DoubleSubnormalExponent - shift, fraction << shift, ConditionDenormal, controlWord);
     }
     return Finite(negative, static_cast<std::int32_t>(biased) - DoubleBias, IntegerBit | (fraction << FractionShift), 0,
                   controlWord);
@@ -79,7 +81,9 @@ DoubleOutcome ToDoubleUnder(Extended value, std::uint16_t controlWord) {
     // The 64-bit significand rounds to 53 bits; its lower 64 bits are zero.
     const Rounded rounded = RoundToFormat({x.negative, x.exponent, {x.significand, 0}}, DoubleFormat);
     const std::uint8_t flags = StoreStatusFlags(rounded.conditions, controlWord);
-    if ((rounded.conditions & ConditionOverflow) != 0) return {DoubleFromBits(x.negative, DoubleSpecialExponent, 0), flags};
+    if ((rounded.conditions & ConditionOverflow) != 0) {
+        return {DoubleFromBits(x.negative, DoubleSpecialExponent, 0), flags};
+    }
     const bool normal = (rounded.significand >> DoubleFractionBits) != 0;
     const auto biased = normal ? static_cast<std::uint64_t>(rounded.exponent + DoubleBias) : 0U;
     return {DoubleFromBits(x.negative, biased, rounded.significand & DoubleFractionMask), flags};

@@ -36,7 +36,7 @@ Extended ExtendedFromBits(ExtendedBits bits) {
 }
 
 ExtendedBits BitsOf(Extended value) {
-    return {(value.signExponent & 0x8000U) != 0, static_cast<std::uint16_t>(value.signExponent & 0x7FFFU),
+    return {(value.signExponent & SignMask) != 0, static_cast<std::uint16_t>(value.signExponent & ExponentMask),
             value.significand};
 }
 

@@ -48,8 +48,9 @@ const Operand& ChosenNaN(const Operand& a, const Operand& b) {
 }  // namespace
 
 Outcome NaNOperandOutcome(const Operand& a, const Operand& b, std::uint16_t controlWord) {
-    if (a.kind == Kind::Unsupported || b.kind == Kind::Unsupported)
+    if (a.kind == Kind::Unsupported || b.kind == Kind::Unsupported) {
         return {DefaultNaN(), StatusFlags(ConditionInvalid, controlWord)};
+    }
     const std::uint8_t conditions = RaisesInvalid(a) || RaisesInvalid(b) ? ConditionInvalid : 0;
     return {Quieted(ChosenNaN(a, b)), StatusFlags(conditions, controlWord)};
 }

@@ -30,7 +30,7 @@ Kept RoundAt(Uint128 significand, std::int64_t drop) {
     if (drop > 128) return {0, true, false};  // everything lies below half of the last place
     // Keep two extra bits: bit 1 is the round bit, bit 0 the sticky summary.
     const Uint128 shifted = ShiftRightSticky(significand, static_cast<std::uint32_t>(drop - 2));
-    std::uint64_t bits = (shifted.high << 62) | (shifted.low >> 2);
+    std::uint64_t bits = (shifted.high << (64 - 2)) | (shifted.low >> 2);
     const bool roundBit = (shifted.low & 2U) != 0;
     const bool sticky = (shifted.low & 1U) != 0;
     const bool roundUp = roundBit && (sticky || (bits & 1U) != 0);

@@ -66,16 +66,18 @@ inline int LeadingZeros128(Uint128 value) {
 
 namespace portable_wide {
 
+inline constexpr std::uint64_t LowHalfMask = 0xFFFFFFFFU;
+
 // The schoolbook product of 32-bit halves; no partial sum exceeds 64 bits.
 inline Uint128 MultiplyFull(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t aLow = a & 0xFFFFFFFFU, aHigh = a >> 32;
-    const std::uint64_t bLow = b & 0xFFFFFFFFU, bHigh = b >> 32;
+    const std::uint64_t aLow = a & LowHalfMask, aHigh = a >> 32;
+    const std::uint64_t bLow = b & LowHalfMask, bHigh = b >> 32;
     const std::uint64_t lowLow = aLow * bLow;
     const std::uint64_t lowHigh = aLow * bHigh;
     const std::uint64_t highLow = aHigh * bLow;
-    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFU) + (highLow & 0xFFFFFFFFU);
+    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & LowHalfMask) + (highLow & LowHalfMask);
     return {aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
-            (middle << 32) | (lowLow & 0xFFFFFFFFU)};
+            (middle << 32) | (lowLow & LowHalfMask)};
 }
 
 // Restoring division one quotient bit at a time. Requires dividend.high <

@@ -4,6 +4,8 @@
 
 namespace runtime {
 
+// The tables' numbers are the error numbers that the messages print.
+// NOLINTBEGIN(readability-magic-numbers)
 const std::uint8_t ErrorKindTable[ErrorKindCount] = {
     0,   203, 204, 200, 201, 215, 207, 200, 205, 206, 219, 216, 218,
     217, 202, 220, 221, 222, 223, 224, 225, 227, 0,   228, 229,
@@ -15,7 +17,7 @@ std::uint32_t FaultErrorNumber(std::uint32_t faultCode) {
         case platform::FaultArrayBoundsExceeded: return 201;
         case platform::FaultFloatDenormalOperand: return 206;
         case platform::FaultFloatDivideByZero: return 200;
-        case platform::FaultFloatInexactResult: return 207;
+        case platform::FaultFloatInexactResult:
         case platform::FaultFloatInvalidOperation: return 207;
         case platform::FaultFloatOverflow: return 205;
         case platform::FaultFloatStackCheck: return 207;
@@ -28,5 +30,6 @@ std::uint32_t FaultErrorNumber(std::uint32_t faultCode) {
         default: return 255;
     }
 }
+// NOLINTEND(readability-magic-numbers)
 
 }  // namespace runtime

@@ -14,20 +14,23 @@ namespace {
 // A run-time error must never look like success: a number whose low 8 bits
 // are 0 (a pending code such as 512, or error kind 22) is reported as 255.
 constexpr std::uint32_t NumberForZero = 255;
+// An error number, and so the exit code, is one byte; a kind is 7 bits.
+constexpr std::uint32_t NumberMask = 0xFF;
+constexpr std::uint32_t KindMask = 0x7F;
 }  // namespace
 
 void RunError(std::uint32_t number, std::uint32_t location) {
-    number &= 0xFF;
+    number &= NumberMask;
     ErrorAddress = location;
     ExitCode = static_cast<std::int32_t>(number != 0 ? number : NumberForZero);
     EndProgram();
 }
 
 void RunErrorOfKind(std::uint32_t kind, std::uint32_t location) {
-    kind &= 0x7F;
+    kind &= KindMask;
     std::uint32_t number = kind;
     if (kind == KindPendingIo) {
-        number = textio::IoResultCode() & 0xFF;
+        number = textio::IoResultCode() & NumberMask;
     } else if (kind < ErrorKindCount) {
         number = ErrorKindTable[kind];
     }

@@ -24,8 +24,9 @@ void RuntimeInitialisation() {
     textio::CloseStream(textio::StandardError);
     // Output that could not be written out must not end the run as a
     // success: a run with no error of its own ends with the write's code.
-    if (outputOpen && outputResult != 0 && ExitCode == 0)
+    if (outputOpen && outputResult != 0 && ExitCode == 0) {
         RunError(outputResult, platform::CodeLocation(__builtin_return_address(0)));
 }
+    }
 
 }  // namespace runtime

@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::uint32_t JapaneseKeyboardType = 7;
 constexpr std::uint32_t SubtypeHighByteMask = 0xFF00;
+// The two subtypes (high byte) of the Japanese keyboard that read the mask
+// from the registry.
+constexpr std::uint32_t RegistryMaskSubtypeA = 0x0D00;
+constexpr std::uint32_t RegistryMaskSubtypeB = 0x0400;
 constexpr std::uint32_t ExceptionMaskBits = 0x003F;
 constexpr std::uint32_t ControlBits = 0xFFC0;
 
@@ -40,7 +44,7 @@ bool UsesRegistryFpuMask() {
     const platform::MachineQueries& machine = Machine();
     if (machine.keyboardType(0) != JapaneseKeyboardType) return false;
     const std::uint32_t subtype = machine.keyboardType(1) & SubtypeHighByteMask;
-    return subtype == 0x0D00 || subtype == 0x0400;
+    return subtype == RegistryMaskSubtypeA || subtype == RegistryMaskSubtypeB;
 }
 
 void ApplyRegistryFpuMask() {

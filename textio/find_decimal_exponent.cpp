@@ -18,7 +18,10 @@ std::int32_t BinaryExponent(const ExtendedBits& bits) { return bits.biasedExpone
 }  // namespace
 
 // floor(e x 19728 / 65536); >> of a negative value rounds towards minus infinity.
-std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent) { return (binaryExponent * 19728) >> 16; }
+std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent) {
+    constexpr std::int32_t Log10Of2Times65536 = 19728;
+    return (binaryExponent * Log10Of2Times65536) >> 16;
+}
 
 ScaledReal FindDecimalExponent(Extended v) { return FindDecimalExponent(v, BitsOf(v)); }
 

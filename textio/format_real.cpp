@@ -23,6 +23,7 @@ constexpr std::int32_t LargestFixedExponent = 35;
 constexpr std::int32_t ExponentFormOverhead = 8;  // sign, ".", "E", exponent sign, 4 digits
 constexpr std::int32_t FewestExponentDigits = 2;
 constexpr std::int32_t MostExponentDigits = 18;
+constexpr std::int32_t FirstExponentDigitScale = 1000;  // the exponent has 4 digits
 
 // Appends to the caller's area. The length lives in the builder until it
 // goes out of scope: kept in the area, every byte stored would make the
@@ -92,7 +93,9 @@ void PutExponentForm(Extended v, std::int32_t k, bool negative, std::int32_t wid
     text.Put('E');
     text.Put(k >= 0 ? '+' : '-');
     const std::int32_t magnitude = k >= 0 ? k : -k;
-    for (std::int32_t scale = 1000; scale >= 1; scale /= 10) text.Put(static_cast<char>('0' + magnitude / scale % 10));
+    for (std::int32_t scale = FirstExponentDigitScale; scale >= 1; scale /= 10) {
+        text.Put(static_cast<char>('0' + magnitude / scale % 10));
+    }
 }
 
 // The digits of a magnitude scaled by 10^-k, already rounded at decimal `decimals`.
@@ -181,8 +184,9 @@ void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealT
     const bool negative = fields.negative;
     if (decimals > MaxDecimals) decimals = MaxDecimals;
     if (decimals >= 0 &&
-        PutFixedFormWithIntegers(fields.biasedExponent, fields.significand, negative, width, decimals, out))
+        PutFixedFormWithIntegers(fields.biasedExponent, fields.significand, negative, width, decimals, out)) {
         return;
+    }
     const ExtendedBits bits{false, fields.biasedExponent, fields.significand};
     const Extended v = negative ? ExtendedFromBits(bits) : value;
 
@@ -193,8 +197,9 @@ void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealT
     ScaledReal scaled{v, 0};
     if (IsTenOrMore(bits.biasedExponent, bits.significand)) {
         scaled = FindDecimalExponent(v, bits);
-        if (scaled.exponent > LargestFixedExponent)
+        if (scaled.exponent > LargestFixedExponent) {
             return PutExponentForm(scaled.scaled, scaled.exponent, negative, width, out);
+        }
     }
     PutFixedForm(scaled.scaled, scaled.exponent, negative, width, decimals, out);
 }

@@ -36,12 +36,13 @@ constexpr std::uint64_t PowerOfTen(std::int32_t j) { return j == 0 ? 1 : 10 * Po
 // of the spelling.
 template <std::int32_t J>
 std::uint64_t KeepLeadingDigits(std::uint64_t t) {
-    constexpr std::uint64_t unit = PowerOfTen(J);
-    return (t + unit / 2) / unit;
+    constexpr std::uint64_t Unit = PowerOfTen(J);
+    return (t + Unit / 2) / Unit;
 }
 
 // t with its last j digits dropped, for j = 1 to 18: one case per divisor,
-// so that each is a constant.
+// so that each is a constant. Each case's number is its j.
+// NOLINTBEGIN(readability-magic-numbers)
 std::uint64_t DropDigits(std::uint64_t t, std::int32_t j) {
     switch (j) {
         case 1: return KeepLeadingDigits<1>(t);
@@ -64,11 +65,12 @@ std::uint64_t DropDigits(std::uint64_t t, std::int32_t j) {
         default: return KeepLeadingDigits<18>(t);
     }
 }
+// NOLINTEND(readability-magic-numbers)
 
 // Two digits, "00" to "99", as the two bytes of a 16-bit word.
 std::uint64_t DigitPair(std::uint32_t value) {
     std::uint16_t pair = 0;
-    std::memcpy(&pair, DigitPairs + 2 * value, 2);
+    std::memcpy(&pair, DigitPairs + std::size_t{2} * value, 2);
     return pair;
 }
 
@@ -81,8 +83,11 @@ inline std::uint64_t EightDigits(std::uint32_t v) {
     const std::uint32_t low = v % 10000;
     const std::uint64_t p0 = DigitPair(high / 100), p1 = DigitPair(high % 100);
     const std::uint64_t p2 = DigitPair(low / 100), p3 = DigitPair(low % 100);
-    if constexpr (std::endian::native == std::endian::little) return p0 | p1 << 16 | p2 << 32 | p3 << 48;
-    return p0 << 48 | p1 << 32 | p2 << 16 | p3;
+    constexpr int PairBits = 16;
+    if constexpr (std::endian::native == std::endian::little) {
+        return p0 | p1 << PairBits | p2 << (2 * PairBits) | p3 << (3 * PairBits);
+    }
+    return p0 << (3 * PairBits) | p1 << (2 * PairBits) | p2 << PairBits | p3;
 }
 
 // The `count` (1 to 8) digits of v < 10^count into to[0] onwards. Eight bytes
@@ -141,7 +146,9 @@ void SpellDigits(std::uint64_t t, std::int32_t n, DigitString& d) {
     }
     SpellEighteenDigits(t, d);
     if (n >= GeneratedDigits) {
-        if (n > GeneratedDigits) std::memset(d.digit + GeneratedDigits + 1, '0', static_cast<std::size_t>(n - GeneratedDigits));
+        if (n > GeneratedDigits) {
+            std::memset(d.digit + GeneratedDigits + 1, '0', static_cast<std::size_t>(n - GeneratedDigits));
+        }
         return;
     }
     if (d.digit[n + 1] >= '5') RoundUpAt(n, d);

@@ -44,15 +44,16 @@ std::uintptr_t FloatingPointInstruction(const ucontext_t& context) {
 #if defined(__x86_64__)
     constexpr unsigned X87ExceptionSummary = 0x0080;
     const auto* state = context.uc_mcontext.fpregs;
-    if (state != nullptr && (state->swd & X87ExceptionSummary) != 0 && state->rip != 0)
+    if (state != nullptr && (state->swd & X87ExceptionSummary) != 0 && state->rip != 0) {
         return static_cast<std::uintptr_t>(state->rip);
+    }
 #endif
     return InstructionPointer(context);
 }
 
 bool IsStackOverflow(std::uintptr_t address) {
     // The guard gap below the stack's limit counts as the stack too.
-    constexpr std::uintptr_t GuardGap = 1024 * 1024;
+    constexpr std::uintptr_t GuardGap = std::uintptr_t{1024} * 1024;
     const std::uintptr_t lowest = stackTop > stackReserve + GuardGap ? stackTop - stackReserve - GuardGap : 0;
     return address < stackTop && address >= lowest;
 }
@@ -63,6 +64,10 @@ bool IsPrivilegedInstruction(std::uintptr_t at) {
 #if defined(__x86_64__) || defined(__i386__)
     if (at == 0) return false;
     const auto* code = reinterpret_cast<const unsigned char*>(at);
+    // A table of opcode bytes, each line named by its comment: the bytes are
+    // the instructions' own encoding, and the lines group them as the comments do.
+    // NOLINTBEGIN(readability-magic-numbers)
+    // clang-format off
     switch (code[0]) {
         case 0xF4: case 0xFA: case 0xFB:              // hlt, cli, sti
         case 0xE4: case 0xE5: case 0xE6: case 0xE7:   // in, out with an immediate port
@@ -79,6 +84,8 @@ bool IsPrivilegedInstruction(std::uintptr_t at) {
         default:
             return false;
     }
+    // clang-format on
+    // NOLINTEND(readability-magic-numbers)
 #else
     (void)at;
     return false;
@@ -114,8 +121,9 @@ void OnSignal(int signal, siginfo_t* info, void* raw) {
         case SIGBUS: code = FaultAccessViolation; break;
         case SIGFPE:
             code = FloatingPointFaultCode(info->si_code);
-            if (info->si_code != FPE_INTDIV && info->si_code != FPE_INTOVF)
+            if (info->si_code != FPE_INTDIV && info->si_code != FPE_INTOVF) {
                 instruction = FloatingPointInstruction(context);
+            }
             break;
         case SIGILL: code = info->si_code == ILL_PRVOPC ? FaultPrivilegedInstruction : FaultIllegalInstruction; break;
         default: break;
@@ -128,7 +136,8 @@ void RecordStackExtent() {
     stackTop = reinterpret_cast<std::uintptr_t>(&here);
     struct rlimit limit {};
     const bool bounded = getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-    stackReserve = bounded ? static_cast<std::uintptr_t>(limit.rlim_cur) : std::uintptr_t{1} << 30;
+    constexpr std::uintptr_t UnboundedReserve = std::uintptr_t{1} << 30;  // 1 GiB for an unlimited stack
+    stackReserve = bounded ? static_cast<std::uintptr_t>(limit.rlim_cur) : UnboundedReserve;
 }
 
 }  // namespace

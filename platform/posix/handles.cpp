@@ -29,7 +29,7 @@ constexpr int NoProgressCode = EIO;
 // A reader that has gone must give EPIPE on the next write, and a file-size
 // limit EFBIG, never a killed process; this runs before main so that even
 // the first write is covered.
-[[maybe_unused]] const bool writeSignalsIgnored = [] {
+[[maybe_unused]] const bool WriteSignalsIgnored = [] {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     return true;

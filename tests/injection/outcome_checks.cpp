@@ -33,8 +33,9 @@ bool IsMessageStart(const std::string& text, int number) {
         if (pattern[at] == '?' ? !IsLocationDigit(text[at]) : text[at] != pattern[at]) return false;
     }
     if (text.size() >= LocationStart + LocationDigits &&
-        text.compare(LocationStart, LocationDigits, std::string(LocationDigits, '0')) == 0)
+        text.compare(LocationStart, LocationDigits, std::string(LocationDigits, '0')) == 0) {
         return false;  // a location is never 0
+    }
     return true;
 }
 
@@ -82,16 +83,19 @@ int ErrorNumberOf(int code) {
 
 std::string BrokenRule(const Outcome& clean, const Fault& fault, const Outcome& faulty) {
     if (!faulty.ended) return "it must end by itself";
-    if (faulty.calls[static_cast<std::size_t>(fault.kind)] < fault.callNumber)
+    if (faulty.calls[static_cast<std::size_t>(fault.kind)] < fault.callNumber) {
         return faulty == clean ? "" : "a fault that no call reached changes nothing";
-    if (faulty.exitCode == 0 && (faulty.output != clean.output || clean.exitCode != 0))
+    }
+    if (faulty.exitCode == 0 && (faulty.output != clean.output || clean.exitCode != 0)) {
         return "it exits 0 although its output is not the whole answer";
+    }
     if (IsTransient(fault)) return faulty == clean ? "" : "a call that is completed or retried changes nothing";
     // A write that takes nothing may be retried to completion, or end the run as a failure.
     if (fault.what == Misbehaviour::None && faulty == clean) return "";
     if (faulty.exitCode == 0) return "a failure exits with a number other than 0";
-    if (!IsPrefixThenMessage(faulty.output, clean.output, faulty.exitCode))
+    if (!IsPrefixThenMessage(faulty.output, clean.output, faulty.exitCode)) {
         return "after a failure the output is a prefix of the answer, then at most the message of its exit code";
+    }
     if (fault.what == Misbehaviour::None) return "";  // the layer chooses the code of a write that makes no progress
     const std::set<int> allowed = AllowedExitCodes(clean, fault);
     if (allowed.count(faulty.exitCode) == 0) return "the exit code is " + Listed(allowed);

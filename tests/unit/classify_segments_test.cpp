@@ -100,8 +100,9 @@ struct Reference {
     bool overflowed = false;
 
     std::int32_t Fit(std::int64_t value) {
-        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
             overflowed = true;
+        }
         return static_cast<std::int32_t>(value);
     }
     std::int32_t Cross(std::int32_t p1, std::int32_t q1, std::int32_t p2, std::int32_t q2, std::int32_t p3,

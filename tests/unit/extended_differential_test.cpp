@@ -195,7 +195,7 @@ public:
     void Note(const std::string& what) {
         if (++count_ <= 12) ADD_FAILURE() << what;
     }
-    std::uint64_t count() const { return count_; }
+    std::uint64_t Count() const { return count_; }
 
 private:
     std::uint64_t count_ = 0;
@@ -227,8 +227,8 @@ void RunKind(std::uint64_t kind, One one) {
     Draw draw(Seed(kind));
     Mismatches mismatches;
     const std::uint64_t count = Count();
-    for (std::uint64_t i = 0; i < count && mismatches.count() < 1000; ++i) one(draw, mismatches);
-    EXPECT_EQ(mismatches.count(), 0U) << "of " << count << " operations";
+    for (std::uint64_t i = 0; i < count && mismatches.Count() < 1000; ++i) one(draw, mismatches);
+    EXPECT_EQ(mismatches.Count(), 0U) << "of " << count << " operations";
 }
 
 template <typename Describe>
@@ -282,9 +282,10 @@ TEST(ExtendedAgainstX87, RoundToDouble) {
         const auto operand = [&] { return Hex(a); };
         const X87DoubleResult hardware = X87ToDouble(ToLongDouble(a), AllMasked);
         const DoubleOutcome software = ToDoubleUnder(a, AllMasked);
-        if (DoubleBits(hardware.value) != DoubleBits(software.value))
+        if (DoubleBits(hardware.value) != DoubleBits(software.value)) {
             mismatches.Note("to double " + operand() + ": x87 " + Hex(hardware.value) + ", software " +
                             Hex(software.value));
+        }
         CheckFlags(mismatches, "to double", operand, AllMasked, hardware.status, software.flags);
         const std::uint16_t word = RandomMasks(draw);
         CheckFlags(mismatches, "to double", operand, word, X87ToDouble(ToLongDouble(a), word).status,
@@ -339,10 +340,11 @@ void CheckComparison(const char* kind, Mismatches& mismatches, Draw& draw, Exten
     const auto operands = [&] { return Hex(a) + " " + Hex(b); };
     const X87Ordering hardware = x87(ToLongDouble(a), ToLongDouble(b), AllMasked);
     const CompareOutcome software = soft(a, b, AllMasked);
-    if (hardware.ordering != software.ordering)
+    if (hardware.ordering != software.ordering) {
         mismatches.Note(std::string(kind) + " " + operands() + ": x87 ordering " +
                         std::to_string(static_cast<int>(hardware.ordering)) + ", software " +
                         std::to_string(static_cast<int>(software.ordering)));
+    }
     CheckFlags(mismatches, kind, operands, AllMasked, hardware.status, software.flags);
     const std::uint16_t word = RandomMasks(draw);
     CheckFlags(mismatches, kind, operands, word, x87(ToLongDouble(a), ToLongDouble(b), word).status,

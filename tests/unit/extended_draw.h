@@ -155,8 +155,9 @@ inline OperandPair DivideOperands(Draw& draw) {
         const std::uint64_t near = b.significand + static_cast<std::uint64_t>(draw.Between(-3, 3));
         a = {near | IntegerBit, a.signExponent};
     }
-    if (draw.OneIn(3) && IsFiniteNormal(a) && IsFiniteNormal(b))
+    if (draw.OneIn(3) && IsFiniteNormal(a) && IsFiniteNormal(b)) {
         a = draw.WithExponent(a, draw.EdgeTarget() + (std::int64_t{ExponentField(b)} - Bias) + Bias);
+    }
     return {a, b};
 }
 

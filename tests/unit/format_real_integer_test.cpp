@@ -94,8 +94,9 @@ TEST_F(IntegerSteps, DivideRoundsAsTheUnit) {
     for (int i = 0; i < Draws; ++i) {
         const Magnitude a = Random(-70, 70);
         Magnitude b = Random(-70, 70);
-        if (i % 2 == 1) b = {PowersOfTenLow[i % PowersOfTenLowCount].significand,
+        if (i % 2 == 1) { b = {PowersOfTenLow[i % PowersOfTenLowCount].significand,
                              std::int64_t{PowersOfTenLow[i % PowersOfTenLowCount].biasedExponent} - ExponentBias};
+    }
         if (i % 7 == 3) b.significand = Awkward();
         ExpectSame(DivideMagnitudes(a, b), Divide(ToExtended(a), ToExtended(b)), a, b);
     }
@@ -169,7 +170,9 @@ TEST(SpellRoundedDigits, ShownDigitsAsTheFullDigitString) {
         DigitString shown;
         SpellDigits(t, n, full);
         SpellRoundedDigits(t, n, shown);
-        for (std::int32_t p = 0; p <= n; ++p) ASSERT_EQ(shown.digit[p], full.digit[p]) << "t " << t << ", n " << n << ", position " << p;
+        for (std::int32_t p = 0; p <= n; ++p) {
+            ASSERT_EQ(shown.digit[p], full.digit[p]) << "t " << t << ", n " << n << ", position " << p;
+        }
     }
 }
 

@@ -121,8 +121,9 @@ protected:
     }
 
     static void WriteAll(int fd, const std::string& bytes) {
-        if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
             std::abort();
+        }
     }
 
     // Whatever a pipe holds right now.
@@ -137,8 +138,9 @@ protected:
         std::string got;
         char chunk[256];
         off_t at = 0;
-        for (ssize_t n; (n = ::pread(fd, chunk, sizeof chunk, at)) > 0; at += n)
+        for (ssize_t n; (n = ::pread(fd, chunk, sizeof chunk, at)) > 0; at += n) {
             got.append(chunk, static_cast<std::size_t>(n));
+        }
         return got;
     }
 
@@ -309,8 +311,8 @@ struct HandleCase {
 };
 
 void PrintTo(const HandleCase& c, std::ostream* os) {
-    static const char* const Names[] = {"a plain record", "StandardInput", "StandardOutput", "StandardError"};
-    *os << Names[static_cast<int>(c.record)] << " opened in mode " << std::hex << c.mode;
+    static const char* const names[] = {"a plain record", "StandardInput", "StandardOutput", "StandardError"};
+    *os << names[static_cast<int>(c.record)] << " opened in mode " << std::hex << c.mode;
 }
 
 class Handles : public Descriptors, public testing::WithParamInterface<HandleCase> {};
@@ -353,8 +355,8 @@ struct InputCase {
 };
 
 void PrintTo(const InputCase& c, std::ostream* os) {
-    static const char* const Names[] = {"a pipe", "a regular file", "/dev/null", "a socket"};
-    *os << "standard input from " << Names[static_cast<int>(c.source)];
+    static const char* const names[] = {"a pipe", "a regular file", "/dev/null", "a socket"};
+    *os << "standard input from " << names[static_cast<int>(c.source)];
 }
 
 class InputSources : public Descriptors, public testing::WithParamInterface<InputCase> {};
