@@ -10,28 +10,27 @@
 // denormalizing made inexact), overflow and zero-divide, with every
 // exception masked.
 //
-// SEGMENTS_MPFR_COUNT sets the operations per kind.
-#include <cinttypes>
+// SEGMENTS_MPFR_COUNT sets the operations per kind, SEGMENTS_DIFFERENTIAL_SEED
+// the first seed.
+#include <bit>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include "tests/unit/extended_draw.h"
 #include "extended/soft_core.h"
+#include "tests/support/differential.h"
+#include "tests/support/extended_differential.h"
+#include "tests/support/mpfr_number.h"
 
 namespace extended::soft {
 namespace {
 
-using test::Draw;
-using test::OperandPair;
+using namespace test;
+using Number = test_support::MpfrNumber;
 
-constexpr std::uint16_t AllMasked = 0x133F;
 constexpr std::uint8_t DecidedFlags = FlagInexact | FlagUnderflow | FlagOverflow | FlagZeroDivide;
 constexpr long DenormalScale = -16445;  // the exponent of the smallest denormal
 
@@ -46,28 +45,14 @@ struct Format {
 constexpr Format ExtendedFormat{64, -16444, -16381, 16384};
 constexpr Format DoubleFormat{53, -1073, -1021, 1024};
 
-class Number {
-public:
-    explicit Number(mpfr_prec_t precision) { mpfr_init2(value_, precision); }
-    ~Number() { mpfr_clear(value_); }
-    Number(const Number&) = delete;
-    Number& operator=(const Number&) = delete;
-    mpfr_ptr get() { return value_; }
-
-private:
-    mpfr_t value_;
-};
-
 bool Finite(Extended x) {
     const unsigned field = x.signExponent & 0x7FFFU;
     return field != 0x7FFF && (field == 0 || (x.significand & IntegerBit) != 0);
 }
 
 void SetExtended(mpfr_ptr out, Extended x) {
-    const unsigned field = x.signExponent & 0x7FFFU;
-    const long scale = field == 0 ? DenormalScale : static_cast<long>(field) - 16383 - 63;
-    mpfr_set_ui_2exp(out, x.significand, scale, MPFR_RNDN);  // exact: 64 bits fit
-    if ((x.signExponent & 0x8000U) != 0) mpfr_neg(out, out, MPFR_RNDN);  // -0 too
+    test_support::SetExtendedValue(out, (x.signExponent & 0x8000U) != 0,
+                                   static_cast<std::uint16_t>(x.signExponent & 0x7FFFU), x.significand);
 }
 
 Extended GetExtended(mpfr_ptr x) {
@@ -133,38 +118,7 @@ Reference ReferenceBinary(MpfrBinary operation, Extended a, Extended b) {
 
 // ----------------------------------------------------------------------------
 
-std::uint64_t Count() {
-    const char* text = std::getenv("SEGMENTS_MPFR_COUNT");
-    return text != nullptr ? std::strtoull(text, nullptr, 10) : 1000000U;
-}
-
-std::string Hex(Extended x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04X:%016" PRIX64, x.signExponent, x.significand);
-    return text;
-}
-
-class Mismatches {
-public:
-    void Note(const std::string& what) {
-        if (++count_ <= 12) ADD_FAILURE() << what;
-    }
-    std::uint64_t count() const { return count_; }
-
-private:
-    std::uint64_t count_ = 0;
-};
-
-template <typename One>
-void RunKind(std::uint64_t kind, One one) {
-    Draw draw(20240601U * 16 + kind);
-    Mismatches mismatches;
-    const std::uint64_t count = Count();
-    std::uint64_t compared = 0;
-    while (compared < count && mismatches.count() < 1000)
-        if (one(draw, mismatches)) ++compared;
-    EXPECT_EQ(mismatches.count(), 0U) << "of " << count << " operations";
-}
+std::uint64_t Count() { return test_support::NumberFromEnvironment("SEGMENTS_MPFR_COUNT", 1000000U); }
 
 template <typename Describe>
 void Compare(Mismatches& mismatches, const char* kind, Describe describe, const Reference& reference, Extended value,
@@ -189,31 +143,25 @@ bool CheckBinary(const char* kind, Mismatches& mismatches, OperandPair x, MpfrBi
 }
 
 TEST(ExtendedAgainstMpfr, Multiply) {
-    RunKind(1, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(1, Count(), [](Draw& draw, Mismatches& mismatches) {
         return CheckBinary("multiply", mismatches, MultiplyOperands(draw), mpfr_mul, MultiplyUnder);
     });
 }
 
 TEST(ExtendedAgainstMpfr, Divide) {
-    RunKind(2, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(2, Count(), [](Draw& draw, Mismatches& mismatches) {
         return CheckBinary("divide", mismatches, DivideOperands(draw), mpfr_div, DivideUnder);
     });
 }
 
 TEST(ExtendedAgainstMpfr, Add) {
-    RunKind(3, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(3, Count(), [](Draw& draw, Mismatches& mismatches) {
         return CheckBinary("add", mismatches, AddOperands(draw), mpfr_add, AddUnder);
     });
 }
 
-std::uint64_t DoubleBits(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, 8);
-    return bits;
-}
-
 TEST(ExtendedAgainstMpfr, RoundToDouble) {
-    RunKind(4, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(4, Count(), [](Draw& draw, Mismatches& mismatches) {
         const Extended a = ToDoubleOperand(draw);
         if (!Finite(a)) return false;
         Number x(64), result(DoubleFormat.precision);
@@ -222,7 +170,7 @@ TEST(ExtendedAgainstMpfr, RoundToDouble) {
         const std::uint8_t flags = RoundInto(result.get(), ternary, DoubleFormat);
         const double expected = mpfr_get_d(result.get(), MPFR_RNDN);  // exact: already a double
         const DoubleOutcome got = ToDoubleUnder(a, AllMasked);
-        if (DoubleBits(expected) != DoubleBits(got.value))
+        if (std::bit_cast<std::uint64_t>(expected) != std::bit_cast<std::uint64_t>(got.value))
             mismatches.Note("to double " + Hex(a) + ": MPFR " + std::to_string(expected) + ", software " +
                             std::to_string(got.value));
         if (flags != (got.flags & DecidedFlags))
@@ -233,7 +181,7 @@ TEST(ExtendedAgainstMpfr, RoundToDouble) {
 }
 
 TEST(ExtendedAgainstMpfr, RoundToInteger) {
-    RunKind(5, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(5, Count(), [](Draw& draw, Mismatches& mismatches) {
         const Extended a = RoundToIntegerOperand(draw);
         if (!Finite(a)) return false;
         Number x(64), result(64);
@@ -248,7 +196,7 @@ TEST(ExtendedAgainstMpfr, RoundToInteger) {
 }
 
 TEST(ExtendedAgainstMpfr, FromInt64AndDouble) {
-    RunKind(6, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(6, Count(), [](Draw& draw, Mismatches& mismatches) {
         Number x(64);
         const std::int64_t integer = test::Int64Operand(draw);
         mpfr_set_si(x.get(), static_cast<long>(integer), MPFR_RNDN);
@@ -257,8 +205,7 @@ TEST(ExtendedAgainstMpfr, FromInt64AndDouble) {
                 fromInteger.value, fromInteger.flags);
 
         const std::uint64_t bits = test::DoubleOperandBits(draw);
-        double value = 0;
-        std::memcpy(&value, &bits, 8);
+        const auto value = std::bit_cast<double>(bits);
         if ((bits & 0x7FF0000000000000U) == 0x7FF0000000000000U) return true;  // NaNs and infinities
         mpfr_set_d(x.get(), value, MPFR_RNDN);
         const Outcome fromDouble = FromDoubleUnder(value, AllMasked);
@@ -269,7 +216,7 @@ TEST(ExtendedAgainstMpfr, FromInt64AndDouble) {
 }
 
 TEST(ExtendedAgainstMpfr, Comparisons) {
-    RunKind(7, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(7, Count(), [](Draw& draw, Mismatches& mismatches) {
         const OperandPair pair = test::ComparisonOperands(draw);
         if (!Finite(pair.a) || !Finite(pair.b)) return false;
         Number x(64), y(64);

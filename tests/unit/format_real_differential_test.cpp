@@ -14,13 +14,13 @@
 //
 // SEGMENTS_DIFFERENTIAL_VALUES sets the count of values (default 1000000),
 // SEGMENTS_DIFFERENTIAL_SEED the seed of the generator.
+#include <bit>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include "extended/extended.h"
+#include "tests/support/differential.h"
+#include "tests/support/mpfr_number.h"
 #include "textio/format_real.h"
 
 namespace {
@@ -37,21 +39,8 @@ namespace {
 using extended::Extended;
 using extended::ExtendedBits;
 
-constexpr mpfr_prec_t ExtendedPrecision = 64;
-
 // An MPFR number at the precision of the extended format.
-class Real {
-public:
-    Real() { mpfr_init2(value_, ExtendedPrecision); }
-    ~Real() { mpfr_clear(value_); }
-    Real(const Real&) = delete;
-    Real& operator=(const Real&) = delete;
-    mpfr_ptr get() { return value_; }
-    mpfr_srcptr get() const { return value_; }
-
-private:
-    mpfr_t value_;
-};
+using Real = test_support::MpfrNumber;
 
 // 10^n rounded to 64 bits, for the scale exponents the tables hold.
 class ReferenceTables {
@@ -185,8 +174,7 @@ public:
             return;
         }
         Real v;
-        mpfr_set_uj(v.get(), bits.significand, MPFR_RNDN);
-        mpfr_mul_2si(v.get(), v.get(), static_cast<long>(bits.biasedExponent) - 16383 - 63, MPFR_RNDN);
+        test_support::SetExtendedValue(v.get(), false, bits.biasedExponent, bits.significand);
 
         Real scaled;
         mpfr_set(scaled.get(), v.get(), MPFR_RNDN);
@@ -219,12 +207,6 @@ private:
 
 // ---- the values ---------------------------------------------------------
 
-double FromBits(std::uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // Moves a finite double by a few units in the last place either way.
 double Nudge(double value, int units) {
     for (; units > 0; --units) value = std::nextafter(value, HUGE_VAL);
@@ -239,13 +221,13 @@ public:
     // A value of one of the kinds, in turn, as extended bits.
     ExtendedBits Next(std::uint64_t index) {
         switch (index % 8) {
-            case 0: return Widen(FromBits(random_()));
+            case 0: return Widen(std::bit_cast<double>(random_()));
             case 1: return Widen(NearDecimalTie());
             case 2: return Widen(NearPowerOfTen());
             case 3: return Widen(NearIntegerBoundary());
             case 4: return Widen(TinyOrHuge());
             case 5: return Widen(NearFormBoundary());
-            case 6: return Widen(FromBits(random_()));
+            case 6: return Widen(std::bit_cast<double>(random_()));
             default: return ExtendedOnly();
         }
     }
@@ -294,7 +276,7 @@ private:
 
     double TinyOrHuge() {
         switch (Below(4)) {
-            case 0: return Signed(FromBits(random_() & 0x000FFFFFFFFFFFFFU));  // subnormal
+            case 0: return Signed(std::bit_cast<double>(random_() & 0x000FFFFFFFFFFFFFU));  // subnormal
             case 1: return Signed(Nudge(DBL_MIN, Between(-5, 5)));
             case 2: return Signed(Nudge(DBL_MAX, -Between(0, 20)));
             default: return Signed(std::ldexp(1.0 + static_cast<double>(Below(1U << 20)) / 0x1p20,
@@ -318,11 +300,6 @@ private:
     std::mt19937_64 random_;
 };
 
-std::uint64_t FromEnvironment(const char* name, std::uint64_t fallback) {
-    const char* text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
 std::string Describe(const ExtendedBits& bits, int width, int decimals) {
     char text[160];
     std::snprintf(text, sizeof text, "sign %d exponent %u significand 0x%016llX width %d decimals %d",
@@ -332,13 +309,13 @@ std::string Describe(const ExtendedBits& bits, int width, int decimals) {
 }
 
 TEST(FormatRealDifferential, MatchesTheExactReferenceOverTheWholeRange) {
-    const std::uint64_t count = FromEnvironment("SEGMENTS_DIFFERENTIAL_VALUES", 1000000);
-    const std::uint64_t seed = FromEnvironment("SEGMENTS_DIFFERENTIAL_SEED", 20240601);
+    const std::uint64_t count = test_support::NumberFromEnvironment("SEGMENTS_DIFFERENTIAL_VALUES", 1000000);
+    const std::uint64_t seed = test_support::DifferentialSeed();
     ValueSource values(seed);
     std::mt19937_64 shapes(seed ^ 0x5DEECE66DU);
 
     std::uint64_t compared = 0;
-    std::uint64_t mismatches = 0;
+    test_support::Mismatches mismatches(10);
     const auto start = std::chrono::steady_clock::now();
     for (std::uint64_t i = 0; i < count; ++i) {
         const ExtendedBits bits = values.Next(i);
@@ -352,10 +329,7 @@ TEST(FormatRealDifferential, MatchesTheExactReferenceOverTheWholeRange) {
             const std::string got(out.text, out.length);
             const std::string want = reference.Text(width, decimals);
             if (got == want) return;
-            if (++mismatches <= 10) {
-                ADD_FAILURE() << Describe(bits, width, decimals) << "\n  got  \"" << got << "\"\n  want \"" << want
-                              << "\"";
-            }
+            mismatches.Note(Describe(bits, width, decimals) + "\n  got  \"" + got + "\"\n  want \"" + want + "\"");
         };
         for (int decimals = 0; decimals <= 20; ++decimals) check(0, decimals);
         check(static_cast<int>(shapes() % 31), -1 - static_cast<int>(shapes() % 5));
@@ -365,7 +339,7 @@ TEST(FormatRealDifferential, MatchesTheExactReferenceOverTheWholeRange) {
     std::printf("compared %llu texts of %llu values in %.1f s (seed %llu)\n",
                 static_cast<unsigned long long>(compared), static_cast<unsigned long long>(count), seconds.count(),
                 static_cast<unsigned long long>(seed));
-    EXPECT_EQ(mismatches, 0U);
+    EXPECT_EQ(mismatches.count(), 0U);
 }
 
 // The reference itself, on rows whose texts are known independently.
