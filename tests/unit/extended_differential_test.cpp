@@ -14,7 +14,6 @@
 // SEGMENTS_DIFFERENTIAL_COUNT sets the operations per kind (default ten
 // million), SEGMENTS_DIFFERENTIAL_SEED the first seed.
 #include <bit>
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

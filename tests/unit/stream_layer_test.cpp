@@ -273,19 +273,28 @@ void PrintTo(const EndCase& c, std::ostream* os) {
         << ", flush " << c.flushResult << ", close " << c.closeResult << ')';
 }
 
-class CloseRules : public StreamLayer, public testing::WithParamInterface<EndCase> {};
+// Runs `end` on the case's record, whose recording drivers give the case's
+// results, and checks what the drivers were asked to do and the code left.
+// The drivers alone decide the mode, and these change none.
+class EndRules : public StreamLayer, public testing::WithParamInterface<EndCase> {
+protected:
+    void RunAndCheck(void (*end)(TextStream&)) {
+        const EndCase& c = GetParam();
+        TextStream& stream = RecordFor(c.record);
+        InstallRecordingDrivers(stream, c.mode);
+        drivers.transferResult = c.transferResult;
+        drivers.flushResult = c.flushResult;
+        drivers.closeResult = c.closeResult;
+        end(stream);
+        EXPECT_EQ(drivers.log, c.log);
+        EXPECT_EQ(IoResultCode(), c.code);
+        EXPECT_EQ(stream.mode, c.mode);
+    }
+};
 
-TEST_P(CloseRules, WriteOutThenClose) {
-    const EndCase& c = GetParam();
-    TextStream& stream = RecordFor(c.record);
-    InstallRecordingDrivers(stream, c.mode);
-    drivers.transferResult = c.transferResult;
-    drivers.closeResult = c.closeResult;
-    CloseStream(stream);
-    EXPECT_EQ(drivers.log, c.log);
-    EXPECT_EQ(IoResultCode(), c.code);
-    EXPECT_EQ(stream.mode, c.mode) << "the close driver alone decides the mode";
-}
+class CloseRules : public EndRules {};
+
+TEST_P(CloseRules, WriteOutThenClose) { RunAndCheck(CloseStream); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CloseRules,
@@ -303,18 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{Record::Output, ModeClosed, 0, 0, 0, "", CodeNotOpen},
                     EndCase{Record::Error, ModeClosed, 0, 0, 0, "", CodeNotOpen}));
 
-class FlushRules : public StreamLayer, public testing::WithParamInterface<EndCase> {};
+class FlushRules : public EndRules {};
 
-TEST_P(FlushRules, RunTheFlushDriverOfAnOutputStream) {
-    const EndCase& c = GetParam();
-    TextStream& stream = RecordFor(c.record);
-    InstallRecordingDrivers(stream, c.mode);
-    drivers.flushResult = c.flushResult;
-    FlushStream(stream);
-    EXPECT_EQ(drivers.log, c.log);
-    EXPECT_EQ(IoResultCode(), c.code);
-    EXPECT_EQ(stream.mode, c.mode);
-}
+TEST_P(FlushRules, RunTheFlushDriverOfAnOutputStream) { RunAndCheck(FlushStream); }
 
 INSTANTIATE_TEST_SUITE_P(Table, FlushRules,
                          testing::Values(EndCase{Record::Plain, ModeInput, 0, 0, 0, "", 0},
