@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -18,60 +19,70 @@ namespace {
 using bench_values::Coordinates;
 using bench_values::SmallValues;
 
-void FormatRealThreeDecimals(benchmark::State& state, std::vector<double> (*source)()) {
-    const std::vector<double> values = source();
-    std::vector<extended::Extended> widened;
-    widened.reserve(values.size());
-    for (const double value : values) widened.push_back(extended::ExtendedFromDouble(value));
+// Runs `format(value)` on the values in turn, round and round.
+template <typename Value, typename Format>
+void FormatInTurn(benchmark::State& state, const std::vector<Value>& values, Format format) {
     std::size_t next = 0;
-    textio::RealText text;
     for (auto _ : state) {
-        textio::FormatReal(widened[next], 0, 3, text);
-        benchmark::DoNotOptimize(text);
-        if (++next == widened.size()) next = 0;
+        format(values[next]);
+        if (++next == values.size()) next = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-void SnprintfThreeDecimals(benchmark::State& state, std::vector<double> (*source)()) {
-    const std::vector<double> values = source();
-    std::size_t next = 0;
+void FormatRealThreeDecimals(benchmark::State& state, const std::vector<double>& values) {
+    std::vector<extended::Extended> widened;
+    for (const double value : values) widened.push_back(extended::ExtendedFromDouble(value));
+    textio::RealText text;
+    FormatInTurn(state, widened, [&](extended::Extended value) {
+        textio::FormatReal(value, 0, 3, text);
+        benchmark::DoNotOptimize(text);
+    });
+}
+
+void SnprintfThreeDecimals(benchmark::State& state, const std::vector<double>& values) {
     char text[400];
-    for (auto _ : state) {
-        const int length = std::snprintf(text, sizeof text, "%.3f", values[next]);
+    FormatInTurn(state, values, [&](double value) {
+        const int length = std::snprintf(text, sizeof text, "%.3f", value);
         benchmark::DoNotOptimize(length);
         benchmark::DoNotOptimize(text);
-        if (++next == values.size()) next = 0;
-    }
-    state.SetItemsProcessed(state.iterations());
+    });
 }
 
-void ToCharsThreeDecimals(benchmark::State& state, std::vector<double> (*source)()) {
-    const std::vector<double> values = source();
-    std::size_t next = 0;
+void ToCharsThreeDecimals(benchmark::State& state, const std::vector<double>& values) {
     char text[400];
-    for (auto _ : state) {
-        const auto result = std::to_chars(text, text + sizeof text, values[next], std::chars_format::fixed, 3);
+    FormatInTurn(state, values, [&](double value) {
+        const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
         benchmark::DoNotOptimize(result.ptr);
         benchmark::DoNotOptimize(text);
-        if (++next == values.size()) next = 0;
-    }
-    state.SetItemsProcessed(state.iterations());
+    });
 }
 
+// Each formatter on each set of values; the names after '@' are the
+// comparisons that the report sets beside FormatReal.
 const bool Registered = [] {
-    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/coordinates",
-                                 [](benchmark::State& s) { FormatRealThreeDecimals(s, Coordinates); });
-    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/coordinates@std::to_chars fixed 3",
-                                 [](benchmark::State& s) { ToCharsThreeDecimals(s, Coordinates); });
-    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/coordinates@snprintf %.3f",
-                                 [](benchmark::State& s) { SnprintfThreeDecimals(s, Coordinates); });
-    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/below ten",
-                                 [](benchmark::State& s) { FormatRealThreeDecimals(s, SmallValues); });
-    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/below ten@std::to_chars fixed 3",
-                                 [](benchmark::State& s) { ToCharsThreeDecimals(s, SmallValues); });
-    benchmark::RegisterBenchmark("FormatReal(x, 0, 3)/below ten@snprintf %.3f",
-                                 [](benchmark::State& s) { SnprintfThreeDecimals(s, SmallValues); });
+    struct Formatter {
+        const char* suffix;
+        void (*run)(benchmark::State&, const std::vector<double>&);
+    };
+    static const Formatter formatters[] = {
+        {"", FormatRealThreeDecimals},
+        {"@std::to_chars fixed 3", ToCharsThreeDecimals},
+        {"@snprintf %.3f", SnprintfThreeDecimals},
+    };
+    struct ValueSet {
+        const char* name;
+        std::vector<double> (*source)();
+    };
+    static const ValueSet sets[] = {{"coordinates", Coordinates}, {"below ten", SmallValues}};
+    for (const ValueSet& set : sets) {
+        for (const Formatter& formatter : formatters) {
+            const std::string name = std::string("FormatReal(x, 0, 3)/") + set.name + formatter.suffix;
+            benchmark::RegisterBenchmark(name.c_str(), [&set, &formatter](benchmark::State& state) {
+                formatter.run(state, set.source());
+            });
+        }
+    }
     return true;
 }();
 

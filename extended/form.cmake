@@ -4,8 +4,6 @@
 # SEGMENTS_SOFT_EXTENDED forces it. SEGMENTS_EXTENDED_FORM is "native" or
 # "soft"; SEGMENTS_HAVE_X87_LONG_DOUBLE tells whether the x87 unit is there to
 # compare the emulation with.
-option(SEGMENTS_SOFT_EXTENDED "Use the software extended arithmetic even where the x87 long double exists" OFF)
-
 include(CheckCXXSourceCompiles)
 check_cxx_source_compiles([[
 #include <limits>

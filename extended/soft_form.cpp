@@ -25,8 +25,17 @@ namespace {
     platform::RaiseFault(faultCode, platform::CodeLocation(call != nullptr ? call - 1 : nullptr));
 }
 
-void Deliver(std::uint8_t flags, std::uint16_t controlWord, const void* returnAddress) {
-    if ((flags & ~controlWord & soft::AllFlags) != 0) Fault(soft::FaultCodeFor(flags, controlWord), returnAddress);
+// Runs `operation(operands..., controlWord)` under the loaded control word
+// and raises the fault of any exception the word leaves unmasked. Each
+// public operation takes its own return address and passes it in: only
+// there is it the address in the caller.
+template <typename Operation, typename... Operands>
+auto UnderLoadedWord(const void* returnAddress, Operation operation, Operands... operands) {
+    const std::uint16_t controlWord = platform::LoadedFpuControlWord();
+    const auto outcome = operation(operands..., controlWord);
+    if ((outcome.flags & ~controlWord & soft::AllFlags) != 0)
+        Fault(soft::FaultCodeFor(outcome.flags, controlWord), returnAddress);
+    return outcome;
 }
 
 }  // namespace
@@ -43,59 +52,35 @@ ExtendedBits BitsOf(Extended value) {
 Extended ExtendedFromInt64(std::int64_t value) { return soft::FromInt64Under(value).value; }
 
 Extended ExtendedFromDouble(double value) {
-    const std::uint16_t controlWord = platform::LoadedFpuControlWord();
-    const soft::Outcome outcome = soft::FromDoubleUnder(value, controlWord);
-    Deliver(outcome.flags, controlWord, SEGMENTS_RETURN_ADDRESS());
-    return outcome.value;
+    return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::FromDoubleUnder, value).value;
 }
 
 Extended Multiply(Extended a, Extended b) {
-    const std::uint16_t controlWord = platform::LoadedFpuControlWord();
-    const soft::Outcome outcome = soft::MultiplyUnder(a, b, controlWord);
-    Deliver(outcome.flags, controlWord, SEGMENTS_RETURN_ADDRESS());
-    return outcome.value;
+    return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::MultiplyUnder, a, b).value;
 }
 
 Extended Divide(Extended a, Extended b) {
-    const std::uint16_t controlWord = platform::LoadedFpuControlWord();
-    const soft::Outcome outcome = soft::DivideUnder(a, b, controlWord);
-    Deliver(outcome.flags, controlWord, SEGMENTS_RETURN_ADDRESS());
-    return outcome.value;
+    return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::DivideUnder, a, b).value;
 }
 
 Extended Add(Extended a, Extended b) {
-    const std::uint16_t controlWord = platform::LoadedFpuControlWord();
-    const soft::Outcome outcome = soft::AddUnder(a, b, controlWord);
-    Deliver(outcome.flags, controlWord, SEGMENTS_RETURN_ADDRESS());
-    return outcome.value;
+    return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::AddUnder, a, b).value;
 }
 
 double RoundToDouble(Extended value) {
-    const std::uint16_t controlWord = platform::LoadedFpuControlWord();
-    const soft::DoubleOutcome outcome = soft::ToDoubleUnder(value, controlWord);
-    Deliver(outcome.flags, controlWord, SEGMENTS_RETURN_ADDRESS());
-    return outcome.value;
+    return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::ToDoubleUnder, value).value;
 }
 
 Extended RoundToInteger(Extended value) {
-    const std::uint16_t controlWord = platform::LoadedFpuControlWord();
-    const soft::Outcome outcome = soft::RoundToIntegerUnder(value, controlWord);
-    Deliver(outcome.flags, controlWord, SEGMENTS_RETURN_ADDRESS());
-    return outcome.value;
+    return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::RoundToIntegerUnder, value).value;
 }
 
 bool IsLess(Extended a, Extended b) {
-    const std::uint16_t controlWord = platform::LoadedFpuControlWord();
-    const soft::CompareOutcome outcome = soft::CompareOrderedUnder(a, b, controlWord);
-    Deliver(outcome.flags, controlWord, SEGMENTS_RETURN_ADDRESS());
-    return outcome.ordering == soft::Ordering::Less;
+    return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::CompareOrderedUnder, a, b).ordering == soft::Ordering::Less;
 }
 
 bool IsEqual(Extended a, Extended b) {
-    const std::uint16_t controlWord = platform::LoadedFpuControlWord();
-    const soft::CompareOutcome outcome = soft::CompareQuietUnder(a, b, controlWord);
-    Deliver(outcome.flags, controlWord, SEGMENTS_RETURN_ADDRESS());
-    return outcome.ordering == soft::Ordering::Equal;
+    return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::CompareQuietUnder, a, b).ordering == soft::Ordering::Equal;
 }
 
 }  // namespace extended::inline software_form

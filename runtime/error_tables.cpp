@@ -4,13 +4,15 @@
 
 namespace runtime {
 
-// The tables' numbers are the error numbers that the messages print.
+// Fixed rows (see run_error.h): kind i gives the number at index i.
 // NOLINTBEGIN(readability-magic-numbers)
 const std::uint8_t ErrorKindTable[ErrorKindCount] = {
     0,   203, 204, 200, 201, 215, 207, 200, 205, 206, 219, 216, 218,
     217, 202, 220, 221, 222, 223, 224, 225, 227, 0,   228, 229,
 };
 
+// Fixed, like the kinds' rows: each processor fault ends the run with the
+// number users know for it.
 std::uint32_t FaultErrorNumber(std::uint32_t faultCode) {
     switch (faultCode) {
         case platform::FaultAccessViolation: return 216;

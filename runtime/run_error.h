@@ -14,6 +14,11 @@ extern std::int32_t ExitCode;
 // 0 while no error message waits to be written; else the error's code location.
 extern std::uint32_t ErrorAddress;
 
+// The run-time error number of each kind below 25 (kinds 25 to 127 are their
+// own number). Fixed, not tunable: users and their scripts read these
+// numbers in the error message and the exit code, so each kind keeps its
+// number, and the table keeps every row though this program raises only
+// the kinds below.
 inline constexpr std::uint32_t ErrorKindCount = 25;
 extern const std::uint8_t ErrorKindTable[ErrorKindCount];
 

@@ -8,12 +8,14 @@
 namespace runtime {
 namespace {
 
+// Fixed by the machines whose registry may set the exception masks: the
+// system reports type 7 for a Japanese keyboard, and the OEM subtype's high
+// byte (13 or 4) names the two keyboard families that read the value. The
+// numbers are the system's answers, not settings.
 constexpr std::uint32_t JapaneseKeyboardType = 7;
 constexpr std::uint32_t SubtypeHighByteMask = 0xFF00;
-// The two subtypes (high byte) of the Japanese keyboard that read the mask
-// from the registry.
-constexpr std::uint32_t RegistryMaskSubtypeA = 0x0D00;
-constexpr std::uint32_t RegistryMaskSubtypeB = 0x0400;
+constexpr std::uint32_t FirstRegistrySubtype = 0x0D00;
+constexpr std::uint32_t SecondRegistrySubtype = 0x0400;
 constexpr std::uint32_t ExceptionMaskBits = 0x003F;
 constexpr std::uint32_t ControlBits = 0xFFC0;
 
@@ -44,7 +46,7 @@ bool UsesRegistryFpuMask() {
     const platform::MachineQueries& machine = Machine();
     if (machine.keyboardType(0) != JapaneseKeyboardType) return false;
     const std::uint32_t subtype = machine.keyboardType(1) & SubtypeHighByteMask;
-    return subtype == RegistryMaskSubtypeA || subtype == RegistryMaskSubtypeB;
+    return subtype == FirstRegistrySubtype || subtype == SecondRegistrySubtype;
 }
 
 void ApplyRegistryFpuMask() {

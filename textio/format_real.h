@@ -58,8 +58,10 @@ void SpellRoundedDigits(std::uint64_t t, std::int32_t n, DigitString& d);
 inline constexpr int PowersOfTenLowCount = 32;   // 10^i, i = 0 to 31
 inline constexpr int PowersOfTenMidCount = 15;   // 10^(32 j), j = 1 to 15
 inline constexpr int PowersOfTenHighCount = 9;   // 10^(512 j), j = 1 to 9
-extern const extended::ExtendedBits PowersOfTenLow[PowersOfTenLowCount];
-extern const extended::ExtendedBits PowersOfTenMid[PowersOfTenMidCount];
-extern const extended::ExtendedBits PowersOfTenHigh[PowersOfTenHighCount];
+// One table holds the three, one after the other.
+extern const extended::ExtendedBits PowersOfTen[PowersOfTenLowCount + PowersOfTenMidCount + PowersOfTenHighCount];
+inline constexpr const extended::ExtendedBits* PowersOfTenLow = PowersOfTen;
+inline constexpr const extended::ExtendedBits* PowersOfTenMid = PowersOfTenLow + PowersOfTenLowCount;
+inline constexpr const extended::ExtendedBits* PowersOfTenHigh = PowersOfTenMid + PowersOfTenMidCount;
 
 }  // namespace textio

@@ -7,7 +7,8 @@ namespace textio {
 
 using extended::ExtendedBits;
 
-const ExtendedBits PowersOfTenLow[PowersOfTenLowCount] = {
+const ExtendedBits PowersOfTen[PowersOfTenLowCount + PowersOfTenMidCount + PowersOfTenHighCount] = {
+    // PowersOfTenLow: 10^0 to 10^31
     {false, 16383, 0x8000000000000000ULL},  // 1e0
     {false, 16386, 0xA000000000000000ULL},  // 1e1
     {false, 16389, 0xC800000000000000ULL},  // 1e2
@@ -40,9 +41,7 @@ const ExtendedBits PowersOfTenLow[PowersOfTenLowCount] = {
     {false, 16479, 0xA18F07D736B90BE5ULL},  // 1e29
     {false, 16482, 0xC9F2C9CD04674EDFULL},  // 1e30
     {false, 16485, 0xFC6F7C4045812296ULL},  // 1e31
-};
-
-const ExtendedBits PowersOfTenMid[PowersOfTenMidCount] = {
+    // PowersOfTenMid: 10^32 to 10^480 in steps of 32
     {false, 16489, 0x9DC5ADA82B70B59EULL},  // 1e32
     {false, 16595, 0xC2781F49FFCFA6D5ULL},  // 1e64
     {false, 16701, 0xEFB3AB16C59B14A3ULL},  // 1e96
@@ -58,9 +57,7 @@ const ExtendedBits PowersOfTenMid[PowersOfTenMidCount] = {
     {false, 17764, 0xF28A9C07E9B09C59ULL},  // 1e416
     {false, 17871, 0x957A4AE1EBF7F3D4ULL},  // 1e448
     {false, 17977, 0xB83ED8DC0795A262ULL},  // 1e480
-};
-
-const ExtendedBits PowersOfTenHigh[PowersOfTenHighCount] = {
+    // PowersOfTenHigh: 10^512 to 10^4608 in steps of 512
     {false, 18083, 0xE319A0AEA60E91C7ULL},  // 1e512
     {false, 19784, 0xC976758681750C17ULL},  // 1e1024
     {false, 21485, 0xB2B8353B3993A7E4ULL},  // 1e1536

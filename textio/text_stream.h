@@ -15,11 +15,17 @@ struct TextStream;
 // the codes 102 to 106. Whoever calls one stores a nonzero result.
 using DriverFunction = std::uint32_t (*)(TextStream& stream);
 
+// Fixed, not tunable: the mode word of the record takes exactly these four
+// values, part of the record's layout like its field order, and any other
+// value marks a record that was never prepared (OpenStream refuses it).
 enum StreamMode : std::uint16_t {
     ModeClosed = 0xD7B0,
     ModeInput = 0xD7B1,
     ModeOutput = 0xD7B2,
-    ModeInOut = 0xD7B3,  // append to a named file; opening turns it into ModeOutput
+    // Append to a named file; opening turns it into ModeOutput, and flush and
+    // close treat it as output. No path of this program asks for it: it stays
+    // because the set of mode values is part of the record's layout.
+    ModeInOut = 0xD7B3,
 };
 
 // Bit 0 of `flags`: line ends are CR LF, and byte 26 ends the input.
@@ -41,6 +47,9 @@ struct TextStream {
     DriverFunction transferFunction;
     DriverFunction flushFunction;
     DriverFunction closeFunction;
+    // The name of a file to open. No path of this program fills it (the
+    // standard streams leave it empty), yet it stays: the record's layout
+    // includes it, and the default open refuses a stream that has a name.
     char name[StreamNameSize];
     std::uint8_t inlineBuffer[InlineBufferSize];
 };
@@ -74,7 +83,8 @@ std::uint32_t DefaultWrite(TextStream& stream);
 std::uint32_t DefaultClose(TextStream& stream);
 std::uint32_t NoOp(TextStream& stream);
 
-// Codes this layer stores besides the OS's own.
+// Codes this layer stores besides the OS's own: fixed run-time error
+// numbers, which users see in the error message and the exit code.
 inline constexpr std::uint32_t CodeNotPrepared = 102;
 inline constexpr std::uint32_t CodeNotOpen = 103;
 inline constexpr std::uint32_t CodeNotOpenForInput = 104;

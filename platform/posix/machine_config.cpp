@@ -5,6 +5,7 @@
 namespace platform {
 namespace {
 
+// Fixed: the type the system reports for an enhanced (101/102-key) keyboard.
 constexpr std::uint32_t EnhancedKeyboardType = 4;
 
 std::uint32_t KeyboardType(int which) { return which == 0 ? EnhancedKeyboardType : 0; }

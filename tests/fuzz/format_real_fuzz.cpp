@@ -25,7 +25,7 @@
 
 namespace {
 
-using fuzz::BigUnsigned;
+using test_support::BigNatural;
 using fuzz::ExactNumber;
 
 constexpr std::uint16_t AllExceptionsMasked = 0x037F;
@@ -57,10 +57,10 @@ Request Decode(const std::uint8_t* data, std::size_t size) {
 // The exact value of a canonical or zero encoding.
 ExactNumber ExactValue(const extended::ExtendedBits& bits) {
     const int exponent = std::max<int>(bits.biasedExponent, 1) - 16383 - 63;
-    return {BigUnsigned(bits.significand), 0, exponent};
+    return {BigNatural(bits.significand), 0, exponent};
 }
 
-ExactNumber Decimal(std::uint64_t mantissa, int decimalExponent) { return {BigUnsigned(mantissa), decimalExponent, 0}; }
+ExactNumber Decimal(std::uint64_t mantissa, int decimalExponent) { return {BigNatural(mantissa), decimalExponent, 0}; }
 
 // The number of the highest nonzero decimal place of a value of 1 or more, else 0.
 int DecimalExponentOf(const extended::ExtendedBits& bits) {
@@ -68,7 +68,7 @@ int DecimalExponentOf(const extended::ExtendedBits& bits) {
     const ExactNumber value = ExactValue(bits);
     int k = 0;
     for (;;) {
-        const std::vector<BigUnsigned> s = fuzz::OnCommonScale({value, Decimal(1, k + 1)});
+        const std::vector<BigNatural> s = fuzz::OnCommonScale({value, Decimal(1, k + 1)});
         if (Compare(s[0], s[1]) < 0) return k;
         ++k;
     }
@@ -88,11 +88,11 @@ public:
         return true;
     }
     // Appends the digits to `mantissa` (as decimal digits) and counts them.
-    std::size_t Digits(BigUnsigned& mantissa, std::string& digits) {
+    std::size_t Digits(BigNatural& mantissa, std::string& digits) {
         std::size_t count = 0;
         while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
-            mantissa.MultiplySmall(10);
-            mantissa.Add(BigUnsigned(static_cast<std::uint64_t>(text_[at_] - '0')));
+            mantissa.MultiplyBy(10);
+            mantissa.Add(BigNatural(static_cast<std::uint64_t>(text_[at_] - '0')));
             digits += text_[at_++];
             ++count;
         }
@@ -117,7 +117,7 @@ void CheckFixed(const Request& r, int width, bool checkValue, const std::string&
     TextReader read(text);
     const std::size_t spaces = read.Spaces();
     fuzz::Check(read.Take('-') == r.bits.negative, "fixed form: a minus sign exactly for the sign bit", shown);
-    BigUnsigned mantissa;
+    BigNatural mantissa;
     std::string integerDigits, decimalDigits;
     fuzz::Check(read.Digits(mantissa, integerDigits) >= 1, "fixed form: at least one integer digit", shown);
     fuzz::Check(integerDigits == "0" || integerDigits[0] != '0', "fixed form: no leading zero", shown);
@@ -149,7 +149,7 @@ void CheckExponentForm(const Request& r, int width, bool checkValue, const std::
     } else {
         fuzz::Check(spaces == fill + 1, "exponent form: the width filled, then a blank for the plus sign", shown);
     }
-    BigUnsigned mantissa, exponentValue;
+    BigNatural mantissa, exponentValue;
     std::string digits;
     fuzz::Check(read.Digits(mantissa, digits) == 1 && read.Take('.') && read.Digits(mantissa, digits) == std::size_t(n - 1),
                 "exponent form: one digit, a point and the other digits", shown);

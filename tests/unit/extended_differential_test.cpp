@@ -13,26 +13,23 @@
 //
 // SEGMENTS_DIFFERENTIAL_COUNT sets the operations per kind (default ten
 // million), SEGMENTS_DIFFERENTIAL_SEED the first seed.
-#include <cinttypes>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/extended_draw.h"
 #include "extended/soft_core.h"
+#include "tests/support/differential.h"
+#include "tests/support/extended_differential.h"
 
 namespace extended::soft {
 namespace {
 
-using test::Draw;
-using test::OperandPair;
+using namespace test;
 
-constexpr std::uint16_t AllMasked = 0x133F;
 constexpr std::uint16_t ProgramWordWithoutMasks = 0x1300;
 
 // ----------------------------------------------------------------------------
@@ -73,32 +70,22 @@ SEGMENTS_X87_BINARY(X87Multiply, "fmulp %%st, %%st(1)")
 SEGMENTS_X87_BINARY(X87Divide, ".byte 0xDE, 0xF9")  // fdivp st(1), st: st(1) / st(0)
 SEGMENTS_X87_BINARY(X87Add, "faddp %%st, %%st(1)")
 
-X87Result X87RoundToInteger(long double a, std::uint16_t controlWord) {
-    X87Result out{0.0L, 0};
-    __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfldt %[a]\n\tfrndint\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY
-                     : [r] "=m"(out.value), [sw] "=m"(out.status)
-                     : [a] "m"(a), [cw] "m"(controlWord), [masked] "m"(AllMasked)
-                     : SEGMENTS_X87_CLOBBERS);
-    return out;
-}
+// One operand loaded by `load`, then `instruction` on st(0); an empty
+// instruction leaves the loaded value as it is.
+#define SEGMENTS_X87_UNARY(name, Operand, load)                                                              \
+    X87Result name(Operand a, std::uint16_t controlWord) {                                                   \
+        X87Result out{0.0L, 0};                                                                              \
+        __asm__ volatile("fldcw %[cw]\n\tfnclex\n\t" load                                                   \
+                         "\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY           \
+                         : [r] "=m"(out.value), [sw] "=m"(out.status)                                        \
+                         : [a] "m"(a), [cw] "m"(controlWord), [masked] "m"(AllMasked)                        \
+                         : SEGMENTS_X87_CLOBBERS);                                                           \
+        return out;                                                                                          \
+    }
 
-X87Result X87FromInt64(std::int64_t a, std::uint16_t controlWord) {
-    X87Result out{0.0L, 0};
-    __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfildll %[a]\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY
-                     : [r] "=m"(out.value), [sw] "=m"(out.status)
-                     : [a] "m"(a), [cw] "m"(controlWord), [masked] "m"(AllMasked)
-                     : SEGMENTS_X87_CLOBBERS);
-    return out;
-}
-
-X87Result X87FromDouble(double a, std::uint16_t controlWord) {
-    X87Result out{0.0L, 0};
-    __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfldl %[a]\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY
-                     : [r] "=m"(out.value), [sw] "=m"(out.status)
-                     : [a] "m"(a), [cw] "m"(controlWord), [masked] "m"(AllMasked)
-                     : SEGMENTS_X87_CLOBBERS);
-    return out;
-}
+SEGMENTS_X87_UNARY(X87RoundToInteger, long double, "fldt %[a]\n\tfrndint")
+SEGMENTS_X87_UNARY(X87FromInt64, std::int64_t, "fildll %[a]")
+SEGMENTS_X87_UNARY(X87FromDouble, double, "fldl %[a]")
 
 struct X87DoubleResult {
     double value;
@@ -153,53 +140,10 @@ Extended FromLongDouble(long double value) {
     return out;
 }
 
-std::uint64_t DoubleBits(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, 8);
-    return bits;
-}
-
-double DoubleFrom(std::uint64_t bits) {
-    double value = 0;
-    std::memcpy(&value, &bits, 8);
-    return value;
-}
-
 // ----------------------------------------------------------------------------
 // Comparing and reporting.
 
-std::uint64_t Count() {
-    const char* text = std::getenv("SEGMENTS_DIFFERENTIAL_COUNT");
-    return text != nullptr ? std::strtoull(text, nullptr, 10) : 10000000U;
-}
-
-std::uint64_t Seed(std::uint64_t kind) {
-    const char* text = std::getenv("SEGMENTS_DIFFERENTIAL_SEED");
-    return (text != nullptr ? std::strtoull(text, nullptr, 10) : 20240601U) * 16 + kind;
-}
-
-std::string Hex(Extended x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04X:%016" PRIX64, x.signExponent, x.significand);
-    return text;
-}
-
-std::string Hex(double x) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%016" PRIX64, DoubleBits(x));
-    return text;
-}
-
-class Mismatches {
-public:
-    void Note(const std::string& what) {
-        if (++count_ <= 12) ADD_FAILURE() << what;
-    }
-    std::uint64_t Count() const { return count_; }
-
-private:
-    std::uint64_t count_ = 0;
-};
+std::uint64_t Count() { return test_support::NumberFromEnvironment("SEGMENTS_DIFFERENTIAL_COUNT", 10000000U); }
 
 // A control word with the program's precision and rounding and random masks.
 std::uint16_t RandomMasks(Draw& draw) {
@@ -221,141 +165,119 @@ void CheckFlags(Mismatches& mismatches, const char* kind, Describe describe, std
                     Flags(x87Status) + ", software " + Flags(softFlags));
 }
 
-// Runs Count() operations of one kind; `one(draw, mismatches)` draws and checks one.
-template <typename One>
-void RunKind(std::uint64_t kind, One one) {
-    Draw draw(Seed(kind));
-    Mismatches mismatches;
-    const std::uint64_t count = Count();
-    for (std::uint64_t i = 0; i < count && mismatches.Count() < 1000; ++i) one(draw, mismatches);
-    EXPECT_EQ(mismatches.Count(), 0U) << "of " << count << " operations";
+// The results of the two sides, compared: an extended value, a double, or
+// an ordering.
+template <typename Describe>
+void CheckResult(Mismatches& mismatches, const char* kind, Describe describe, const X87Result& x87,
+                 const Outcome& software) {
+    const Extended expected = FromLongDouble(x87.value);
+    if (expected.significand == software.value.significand && expected.signExponent == software.value.signExponent)
+        return;
+    mismatches.Note(std::string(kind) + " " + describe() + ": x87 " + Hex(expected) + ", software " +
+                    Hex(software.value));
 }
 
 template <typename Describe>
-void CheckValue(Mismatches& mismatches, const char* kind, Describe describe, Extended expected, Extended got) {
-    if (expected.significand == got.significand && expected.signExponent == got.signExponent) return;
-    mismatches.Note(std::string(kind) + " " + describe() + ": x87 " + Hex(expected) + ", software " + Hex(got));
+void CheckResult(Mismatches& mismatches, const char* kind, Describe describe, const X87DoubleResult& x87,
+                 const DoubleOutcome& software) {
+    if (std::bit_cast<std::uint64_t>(x87.value) == std::bit_cast<std::uint64_t>(software.value)) return;
+    mismatches.Note(std::string(kind) + " " + describe() + ": x87 " + Hex(x87.value) + ", software " +
+                    Hex(software.value));
 }
 
-using SoftBinary = Outcome (*)(Extended, Extended, std::uint16_t);
-using X87Binary = X87Result (*)(long double, long double, std::uint16_t);
+template <typename Describe>
+void CheckResult(Mismatches& mismatches, const char* kind, Describe describe, const X87Ordering& x87,
+                 const CompareOutcome& software) {
+    if (x87.ordering == software.ordering) return;
+    mismatches.Note(std::string(kind) + " " + describe() + ": x87 ordering " +
+                    std::to_string(static_cast<int>(x87.ordering)) + ", software " +
+                    std::to_string(static_cast<int>(software.ordering)));
+}
 
-void CheckBinary(const char* kind, Mismatches& mismatches, Draw& draw, Extended a, Extended b, SoftBinary soft,
-                 X87Binary x87) {
-    const auto operands = [&] { return Hex(a) + " " + Hex(b); };
-    const X87Result hardware = x87(ToLongDouble(a), ToLongDouble(b), AllMasked);
-    const Outcome software = soft(a, b, AllMasked);
-    CheckValue(mismatches, kind, operands, FromLongDouble(hardware.value), software.value);
-    CheckFlags(mismatches, kind, operands, AllMasked, hardware.status, software.flags);
-    const std::uint16_t word = RandomMasks(draw);
-    CheckFlags(mismatches, kind, operands, word, x87(ToLongDouble(a), ToLongDouble(b), word).status,
-               soft(a, b, word).flags);
+// Runs one operation on both sides, `x87(word)` and `software(word)`: under
+// the all-masked word the results and flags must agree; then, where `draw`
+// is given, under a word with random masks, the flags again.
+template <typename Describe, typename X87, typename Software>
+void CheckOperation(Mismatches& mismatches, const char* kind, Describe describe, Draw* draw, X87 x87,
+                    Software software) {
+    const auto hardwareResult = x87(AllMasked);
+    const auto softwareResult = software(AllMasked);
+    CheckResult(mismatches, kind, describe, hardwareResult, softwareResult);
+    CheckFlags(mismatches, kind, describe, AllMasked, hardwareResult.status, softwareResult.flags);
+    if (draw == nullptr) return;
+    const std::uint16_t word = RandomMasks(*draw);
+    CheckFlags(mismatches, kind, describe, word, x87(word).status, software(word).flags);
+}
+
+template <typename Software, typename X87>
+void CheckBinary(Mismatches& mismatches, const char* name, Draw& draw, OperandPair x, Software soft, X87 x87) {
+    CheckOperation(
+        mismatches, name, [&] { return Hex(x.a) + " " + Hex(x.b); }, &draw,
+        [&](std::uint16_t word) { return x87(ToLongDouble(x.a), ToLongDouble(x.b), word); },
+        [&](std::uint16_t word) { return soft(x.a, x.b, word); });
+}
+
+// Runs Count() operations of one kind on operands from `operands(draw)`.
+template <typename Operands, typename Software, typename X87>
+void RunBinaryKind(std::uint64_t kind, const char* name, Operands operands, Software soft, X87 x87) {
+    RunKind(kind, Count(), [&](Draw& draw, Mismatches& mismatches) {
+        CheckBinary(mismatches, name, draw, operands(draw), soft, x87);
+    });
+}
+
+template <typename Operand, typename Software, typename X87>
+void RunUnaryKind(std::uint64_t kind, const char* name, Operand operand, Software soft, X87 x87) {
+    RunKind(kind, Count(), [&](Draw& draw, Mismatches& mismatches) {
+        const Extended a = operand(draw);
+        CheckOperation(
+            mismatches, name, [&] { return Hex(a); }, &draw,
+            [&](std::uint16_t word) { return x87(ToLongDouble(a), word); },
+            [&](std::uint16_t word) { return soft(a, word); });
+    });
 }
 
 // ----------------------------------------------------------------------------
 // The kinds.
 
-TEST(ExtendedAgainstX87, Multiply) {
-    RunKind(1, [](Draw& draw, Mismatches& mismatches) {
-        const OperandPair x = MultiplyOperands(draw);
-        CheckBinary("multiply", mismatches, draw, x.a, x.b, MultiplyUnder, X87Multiply);
-    });
-}
-
-TEST(ExtendedAgainstX87, Divide) {
-    RunKind(2, [](Draw& draw, Mismatches& mismatches) {
-        const OperandPair x = DivideOperands(draw);
-        CheckBinary("divide", mismatches, draw, x.a, x.b, DivideUnder, X87Divide);
-    });
-}
-
-TEST(ExtendedAgainstX87, Add) {
-    RunKind(3, [](Draw& draw, Mismatches& mismatches) {
-        const OperandPair x = AddOperands(draw);
-        CheckBinary("add", mismatches, draw, x.a, x.b, AddUnder, X87Add);
-    });
-}
+TEST(ExtendedAgainstX87, Multiply) { RunBinaryKind(1, "multiply", MultiplyOperands, MultiplyUnder, X87Multiply); }
+TEST(ExtendedAgainstX87, Divide) { RunBinaryKind(2, "divide", DivideOperands, DivideUnder, X87Divide); }
+TEST(ExtendedAgainstX87, Add) { RunBinaryKind(3, "add", AddOperands, AddUnder, X87Add); }
 
 TEST(ExtendedAgainstX87, RoundToDouble) {
-    RunKind(4, [](Draw& draw, Mismatches& mismatches) {
-        const Extended a = ToDoubleOperand(draw);
-        const auto operand = [&] { return Hex(a); };
-        const X87DoubleResult hardware = X87ToDouble(ToLongDouble(a), AllMasked);
-        const DoubleOutcome software = ToDoubleUnder(a, AllMasked);
-        if (DoubleBits(hardware.value) != DoubleBits(software.value)) {
-            mismatches.Note("to double " + operand() + ": x87 " + Hex(hardware.value) + ", software " +
-                            Hex(software.value));
-        }
-        CheckFlags(mismatches, "to double", operand, AllMasked, hardware.status, software.flags);
-        const std::uint16_t word = RandomMasks(draw);
-        CheckFlags(mismatches, "to double", operand, word, X87ToDouble(ToLongDouble(a), word).status,
-                   ToDoubleUnder(a, word).flags);
-    });
+    RunUnaryKind(4, "to double", ToDoubleOperand, ToDoubleUnder, X87ToDouble);
 }
 
 TEST(ExtendedAgainstX87, RoundToInteger) {
-    RunKind(5, [](Draw& draw, Mismatches& mismatches) {
-        const Extended a = RoundToIntegerOperand(draw);
-        const auto operand = [&] { return Hex(a); };
-        const X87Result hardware = X87RoundToInteger(ToLongDouble(a), AllMasked);
-        const Outcome software = RoundToIntegerUnder(a, AllMasked);
-        CheckValue(mismatches, "round to integer", operand, FromLongDouble(hardware.value), software.value);
-        CheckFlags(mismatches, "round to integer", operand, AllMasked, hardware.status, software.flags);
-        const std::uint16_t word = RandomMasks(draw);
-        CheckFlags(mismatches, "round to integer", operand, word, X87RoundToInteger(ToLongDouble(a), word).status,
-                   RoundToIntegerUnder(a, word).flags);
-    });
+    RunUnaryKind(5, "round to integer", RoundToIntegerOperand, RoundToIntegerUnder, X87RoundToInteger);
 }
 
+// A conversion from an integer is exact under any word: the masks are not varied.
 TEST(ExtendedAgainstX87, FromInt64) {
-    RunKind(6, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(6, Count(), [](Draw& draw, Mismatches& mismatches) {
         const std::int64_t value = Int64Operand(draw);
-        const auto operand = [&] { return std::to_string(value); };
-        const X87Result hardware = X87FromInt64(value, AllMasked);
-        const Outcome software = FromInt64Under(value);
-        CheckValue(mismatches, "from int64", operand, FromLongDouble(hardware.value), software.value);
-        CheckFlags(mismatches, "from int64", operand, AllMasked, hardware.status, software.flags);
+        CheckOperation(
+            mismatches, "from int64", [&] { return std::to_string(value); }, nullptr,
+            [&](std::uint16_t word) { return X87FromInt64(value, word); },
+            [&](std::uint16_t) { return FromInt64Under(value); });
     });
 }
 
 TEST(ExtendedAgainstX87, FromDouble) {
-    RunKind(7, [](Draw& draw, Mismatches& mismatches) {
-        const double value = DoubleFrom(DoubleOperandBits(draw));
-        const auto operand = [&] { return Hex(value); };
-        const X87Result hardware = X87FromDouble(value, AllMasked);
-        const Outcome software = FromDoubleUnder(value, AllMasked);
-        CheckValue(mismatches, "from double", operand, FromLongDouble(hardware.value), software.value);
-        CheckFlags(mismatches, "from double", operand, AllMasked, hardware.status, software.flags);
-        const std::uint16_t word = RandomMasks(draw);
-        CheckFlags(mismatches, "from double", operand, word, X87FromDouble(value, word).status,
-                   FromDoubleUnder(value, word).flags);
+    RunKind(7, Count(), [](Draw& draw, Mismatches& mismatches) {
+        const auto value = std::bit_cast<double>(DoubleOperandBits(draw));
+        CheckOperation(
+            mismatches, "from double", [&] { return Hex(value); }, &draw,
+            [&](std::uint16_t word) { return X87FromDouble(value, word); },
+            [&](std::uint16_t word) { return FromDoubleUnder(value, word); });
     });
 }
 
-using SoftCompare = CompareOutcome (*)(Extended, Extended, std::uint16_t);
-using X87Compare = X87Ordering (*)(long double, long double, std::uint16_t);
-
-void CheckComparison(const char* kind, Mismatches& mismatches, Draw& draw, Extended a, Extended b, SoftCompare soft,
-                     X87Compare x87) {
-    const auto operands = [&] { return Hex(a) + " " + Hex(b); };
-    const X87Ordering hardware = x87(ToLongDouble(a), ToLongDouble(b), AllMasked);
-    const CompareOutcome software = soft(a, b, AllMasked);
-    if (hardware.ordering != software.ordering) {
-        mismatches.Note(std::string(kind) + " " + operands() + ": x87 ordering " +
-                        std::to_string(static_cast<int>(hardware.ordering)) + ", software " +
-                        std::to_string(static_cast<int>(software.ordering)));
-    }
-    CheckFlags(mismatches, kind, operands, AllMasked, hardware.status, software.flags);
-    const std::uint16_t word = RandomMasks(draw);
-    CheckFlags(mismatches, kind, operands, word, x87(ToLongDouble(a), ToLongDouble(b), word).status,
-               soft(a, b, word).flags);
-}
-
+// Both comparisons on each pair of operands.
 TEST(ExtendedAgainstX87, Comparisons) {
-    RunKind(8, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(8, Count(), [](Draw& draw, Mismatches& mismatches) {
         const OperandPair x = ComparisonOperands(draw);
-        CheckComparison("ordered compare", mismatches, draw, x.a, x.b, CompareOrderedUnder, X87CompareOrdered);
-        CheckComparison("quiet compare", mismatches, draw, x.a, x.b, CompareQuietUnder, X87CompareQuiet);
+        CheckBinary(mismatches, "ordered compare", draw, x, CompareOrderedUnder, X87CompareOrdered);
+        CheckBinary(mismatches, "quiet compare", draw, x, CompareQuietUnder, X87CompareQuiet);
     });
 }
 

@@ -10,28 +10,27 @@
 // denormalizing made inexact), overflow and zero-divide, with every
 // exception masked.
 //
-// SEGMENTS_MPFR_COUNT sets the operations per kind.
-#include <cinttypes>
+// SEGMENTS_MPFR_COUNT sets the operations per kind, SEGMENTS_DIFFERENTIAL_SEED
+// the first seed.
+#include <bit>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include "tests/unit/extended_draw.h"
 #include "extended/soft_core.h"
+#include "tests/support/differential.h"
+#include "tests/support/extended_differential.h"
+#include "tests/support/mpfr_number.h"
 
 namespace extended::soft {
 namespace {
 
-using test::Draw;
-using test::OperandPair;
+using namespace test;
+using Number = test_support::MpfrNumber;
 
-constexpr std::uint16_t AllMasked = 0x133F;
 constexpr std::uint8_t DecidedFlags = FlagInexact | FlagUnderflow | FlagOverflow | FlagZeroDivide;
 constexpr long DenormalScale = -16445;  // the exponent of the smallest denormal
 
@@ -46,28 +45,14 @@ struct Format {
 constexpr Format ExtendedFormat{64, -16444, -16381, 16384};
 constexpr Format DoubleFormat{53, -1073, -1021, 1024};
 
-class Number {
-public:
-    explicit Number(mpfr_prec_t precision) { mpfr_init2(value_, precision); }
-    ~Number() { mpfr_clear(value_); }
-    Number(const Number&) = delete;
-    Number& operator=(const Number&) = delete;
-    mpfr_ptr Get() { return value_; }
-
-private:
-    mpfr_t value_;
-};
-
 bool Finite(Extended x) {
     const unsigned field = x.signExponent & 0x7FFFU;
     return field != 0x7FFF && (field == 0 || (x.significand & IntegerBit) != 0);
 }
 
 void SetExtended(mpfr_ptr out, Extended x) {
-    const unsigned field = x.signExponent & 0x7FFFU;
-    const long scale = field == 0 ? DenormalScale : static_cast<long>(field) - 16383 - 63;
-    mpfr_set_ui_2exp(out, x.significand, scale, MPFR_RNDN);  // exact: 64 bits fit
-    if ((x.signExponent & 0x8000U) != 0) mpfr_neg(out, out, MPFR_RNDN);  // -0 too
+    test_support::SetExtendedValue(out, (x.signExponent & 0x8000U) != 0,
+                                   static_cast<std::uint16_t>(x.signExponent & 0x7FFFU), x.significand);
 }
 
 Extended GetExtended(mpfr_ptr x) {
@@ -82,9 +67,8 @@ Extended GetExtended(mpfr_ptr x) {
     const auto length = static_cast<long>(mpz_sizeinbase(integer, 2));
     mpz_clear(integer);
     const long exponent = scale + length - 1;
-    if (exponent >= -16382) {
+    if (exponent >= -16382)
         return {bits << (64 - length), static_cast<std::uint16_t>(sign | (exponent + 16383))};
-    }
     // A denormal is a whole multiple of the smallest one; the integer may carry trailing zeros.
     if (scale >= DenormalScale) return {bits << (scale - DenormalScale), sign};
     return {bits >> (DenormalScale - scale), sign};
@@ -121,65 +105,31 @@ using MpfrBinary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
 Reference ReferenceBinary(MpfrBinary operation, Extended a, Extended b) {
     Number x(64), y(64), result(ExtendedFormat.precision);
-    SetExtended(x.Get(), a);
-    SetExtended(y.Get(), b);
+    SetExtended(x.get(), a);
+    SetExtended(y.get(), b);
     mpfr_clear_flags();
-    const int ternary = operation(result.Get(), x.Get(), y.Get(), MPFR_RNDN);
-    if (mpfr_nan_p(result.Get())) return {{0, 0}, 0, false};
+    const int ternary = operation(result.get(), x.get(), y.get(), MPFR_RNDN);
+    if (mpfr_nan_p(result.get())) return {{0, 0}, 0, false};
     const bool zeroDivide = mpfr_divby0_p();
-    std::uint8_t flags = RoundInto(result.Get(), ternary, ExtendedFormat);
+    std::uint8_t flags = RoundInto(result.get(), ternary, ExtendedFormat);
     if (zeroDivide) flags = FlagZeroDivide;
-    return {GetExtended(result.Get()), flags, true};
+    return {GetExtended(result.get()), flags, true};
 }
 
 // ----------------------------------------------------------------------------
 
-std::uint64_t Count() {
-    const char* text = std::getenv("SEGMENTS_MPFR_COUNT");
-    return text != nullptr ? std::strtoull(text, nullptr, 10) : 1000000U;
-}
-
-std::string Hex(Extended x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04X:%016" PRIX64, x.signExponent, x.significand);
-    return text;
-}
-
-class Mismatches {
-public:
-    void Note(const std::string& what) {
-        if (++count_ <= 12) ADD_FAILURE() << what;
-    }
-    std::uint64_t Count() const { return count_; }
-
-private:
-    std::uint64_t count_ = 0;
-};
-
-template <typename One>
-void RunKind(std::uint64_t kind, One one) {
-    Draw draw(std::uint64_t{20240601U} * 16 + kind);
-    Mismatches mismatches;
-    const std::uint64_t count = Count();
-    std::uint64_t compared = 0;
-    while (compared < count && mismatches.Count() < 1000) {
-        if (one(draw, mismatches)) ++compared;
-    }
-    EXPECT_EQ(mismatches.Count(), 0U) << "of " << count << " operations";
-}
+std::uint64_t Count() { return test_support::NumberFromEnvironment("SEGMENTS_MPFR_COUNT", 1000000U); }
 
 template <typename Describe>
 void Compare(Mismatches& mismatches, const char* kind, Describe describe, const Reference& reference, Extended value,
              std::uint8_t flags) {
-    if (reference.value.significand != value.significand || reference.value.signExponent != value.signExponent) {
+    if (reference.value.significand != value.significand || reference.value.signExponent != value.signExponent)
         mismatches.Note(std::string(kind) + " " + describe() + ": MPFR " + Hex(reference.value) + ", software " +
                         Hex(value));
-    }
-    if (reference.flags != (flags & DecidedFlags)) {
+    if (reference.flags != (flags & DecidedFlags))
         mismatches.Note(std::string(kind) + " " + describe() + ": MPFR flags " + std::to_string(reference.flags) +
                         ", software " + std::to_string(flags & DecidedFlags));
 }
-    }
 
 using SoftBinary = Outcome (*)(Extended, Extended, std::uint16_t);
 
@@ -193,100 +143,90 @@ bool CheckBinary(const char* kind, Mismatches& mismatches, OperandPair x, MpfrBi
 }
 
 TEST(ExtendedAgainstMpfr, Multiply) {
-    RunKind(1, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(1, Count(), [](Draw& draw, Mismatches& mismatches) {
         return CheckBinary("multiply", mismatches, MultiplyOperands(draw), mpfr_mul, MultiplyUnder);
     });
 }
 
 TEST(ExtendedAgainstMpfr, Divide) {
-    RunKind(2, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(2, Count(), [](Draw& draw, Mismatches& mismatches) {
         return CheckBinary("divide", mismatches, DivideOperands(draw), mpfr_div, DivideUnder);
     });
 }
 
 TEST(ExtendedAgainstMpfr, Add) {
-    RunKind(3, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(3, Count(), [](Draw& draw, Mismatches& mismatches) {
         return CheckBinary("add", mismatches, AddOperands(draw), mpfr_add, AddUnder);
     });
 }
 
-std::uint64_t DoubleBits(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, 8);
-    return bits;
-}
-
 TEST(ExtendedAgainstMpfr, RoundToDouble) {
-    RunKind(4, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(4, Count(), [](Draw& draw, Mismatches& mismatches) {
         const Extended a = ToDoubleOperand(draw);
         if (!Finite(a)) return false;
         Number x(64), result(DoubleFormat.precision);
-        SetExtended(x.Get(), a);
-        const int ternary = mpfr_set(result.Get(), x.Get(), MPFR_RNDN);
-        const std::uint8_t flags = RoundInto(result.Get(), ternary, DoubleFormat);
-        const double expected = mpfr_get_d(result.Get(), MPFR_RNDN);  // exact: already a double
+        SetExtended(x.get(), a);
+        const int ternary = mpfr_set(result.get(), x.get(), MPFR_RNDN);
+        const std::uint8_t flags = RoundInto(result.get(), ternary, DoubleFormat);
+        const double expected = mpfr_get_d(result.get(), MPFR_RNDN);  // exact: already a double
         const DoubleOutcome got = ToDoubleUnder(a, AllMasked);
-        if (DoubleBits(expected) != DoubleBits(got.value)) {
+        if (std::bit_cast<std::uint64_t>(expected) != std::bit_cast<std::uint64_t>(got.value))
             mismatches.Note("to double " + Hex(a) + ": MPFR " + std::to_string(expected) + ", software " +
                             std::to_string(got.value));
-        }
-        if (flags != (got.flags & DecidedFlags)) {
+        if (flags != (got.flags & DecidedFlags))
             mismatches.Note("to double " + Hex(a) + ": MPFR flags " + std::to_string(flags) + ", software " +
                             std::to_string(got.flags & DecidedFlags));
-        }
         return true;
     });
 }
 
 TEST(ExtendedAgainstMpfr, RoundToInteger) {
-    RunKind(5, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(5, Count(), [](Draw& draw, Mismatches& mismatches) {
         const Extended a = RoundToIntegerOperand(draw);
         if (!Finite(a)) return false;
         Number x(64), result(64);
-        SetExtended(x.Get(), a);
-        mpfr_rint(result.Get(), x.Get(), MPFR_RNDN);  // an integer below 2^64: exact in 64 bits
-        const std::uint8_t flags = mpfr_equal_p(result.Get(), x.Get()) ? 0 : FlagInexact;
+        SetExtended(x.get(), a);
+        mpfr_rint(result.get(), x.get(), MPFR_RNDN);  // an integer below 2^64: exact in 64 bits
+        const std::uint8_t flags = mpfr_equal_p(result.get(), x.get()) ? 0 : FlagInexact;
         const Outcome got = RoundToIntegerUnder(a, AllMasked);
-        Compare(mismatches, "round to integer", [&] { return Hex(a); }, {GetExtended(result.Get()), flags, true},
+        Compare(mismatches, "round to integer", [&] { return Hex(a); }, {GetExtended(result.get()), flags, true},
                 got.value, got.flags);
         return true;
     });
 }
 
 TEST(ExtendedAgainstMpfr, FromInt64AndDouble) {
-    RunKind(6, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(6, Count(), [](Draw& draw, Mismatches& mismatches) {
         Number x(64);
         const std::int64_t integer = test::Int64Operand(draw);
-        mpfr_set_si(x.Get(), static_cast<long>(integer), MPFR_RNDN);
+        mpfr_set_si(x.get(), static_cast<long>(integer), MPFR_RNDN);
         const Outcome fromInteger = FromInt64Under(integer);
-        Compare(mismatches, "from int64", [&] { return std::to_string(integer); }, {GetExtended(x.Get()), 0, true},
+        Compare(mismatches, "from int64", [&] { return std::to_string(integer); }, {GetExtended(x.get()), 0, true},
                 fromInteger.value, fromInteger.flags);
 
         const std::uint64_t bits = test::DoubleOperandBits(draw);
-        double value = 0;
-        std::memcpy(&value, &bits, 8);
+        const auto value = std::bit_cast<double>(bits);
         if ((bits & 0x7FF0000000000000U) == 0x7FF0000000000000U) return true;  // NaNs and infinities
-        mpfr_set_d(x.Get(), value, MPFR_RNDN);
+        mpfr_set_d(x.get(), value, MPFR_RNDN);
         const Outcome fromDouble = FromDoubleUnder(value, AllMasked);
-        Compare(mismatches, "from double", [&] { return std::to_string(bits); }, {GetExtended(x.Get()), 0, true},
+        Compare(mismatches, "from double", [&] { return std::to_string(bits); }, {GetExtended(x.get()), 0, true},
                 fromDouble.value, fromDouble.flags);
         return true;
     });
 }
 
 TEST(ExtendedAgainstMpfr, Comparisons) {
-    RunKind(7, [](Draw& draw, Mismatches& mismatches) {
+    RunKind(7, Count(), [](Draw& draw, Mismatches& mismatches) {
         const OperandPair pair = test::ComparisonOperands(draw);
         if (!Finite(pair.a) || !Finite(pair.b)) return false;
         Number x(64), y(64);
-        SetExtended(x.Get(), pair.a);
-        SetExtended(y.Get(), pair.b);
-        const int order = mpfr_cmp(x.Get(), y.Get());
+        SetExtended(x.get(), pair.a);
+        SetExtended(y.get(), pair.b);
+        const int order = mpfr_cmp(x.get(), y.get());
         const Ordering expected = order < 0 ? Ordering::Less : order == 0 ? Ordering::Equal : Ordering::Greater;
         if (CompareOrderedUnder(pair.a, pair.b, AllMasked).ordering != expected ||
-            CompareQuietUnder(pair.a, pair.b, AllMasked).ordering != expected) {
+            CompareQuietUnder(pair.a, pair.b, AllMasked).ordering != expected)
             mismatches.Note("compare " + Hex(pair.a) + " " + Hex(pair.b) + ": MPFR " + std::to_string(order));
-        }
         return true;
     });
 }

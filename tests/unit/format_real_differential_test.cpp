@@ -14,13 +14,13 @@
 //
 // SEGMENTS_DIFFERENTIAL_VALUES sets the count of values (default 1000000),
 // SEGMENTS_DIFFERENTIAL_SEED the seed of the generator.
+#include <bit>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include "extended/extended.h"
+#include "tests/support/differential.h"
+#include "tests/support/mpfr_number.h"
 #include "textio/format_real.h"
 
 namespace {
@@ -37,29 +39,16 @@ namespace {
 using extended::Extended;
 using extended::ExtendedBits;
 
-constexpr mpfr_prec_t ExtendedPrecision = 64;
-
 // An MPFR number at the precision of the extended format.
-class Real {
-public:
-    Real() { mpfr_init2(value_, ExtendedPrecision); }
-    ~Real() { mpfr_clear(value_); }
-    Real(const Real&) = delete;
-    Real& operator=(const Real&) = delete;
-    mpfr_ptr Get() { return value_; }
-    mpfr_srcptr Get() const { return value_; }
-
-private:
-    mpfr_t value_;
-};
+using Real = test_support::MpfrNumber;
 
 // 10^n rounded to 64 bits, for the scale exponents the tables hold.
 class ReferenceTables {
 public:
     ReferenceTables() {
-        for (unsigned i = 0; i < 32; ++i) mpfr_ui_pow_ui(low_[i].Get(), 10, i, MPFR_RNDN);
-        for (unsigned j = 1; j < 16; ++j) mpfr_ui_pow_ui(mid_[j].Get(), 10, 32UL * j, MPFR_RNDN);
-        for (unsigned j = 1; j < 10; ++j) mpfr_ui_pow_ui(high_[j].Get(), 10, 512UL * j, MPFR_RNDN);
+        for (unsigned i = 0; i < 32; ++i) mpfr_ui_pow_ui(low_[i].get(), 10, i, MPFR_RNDN);
+        for (unsigned j = 1; j < 16; ++j) mpfr_ui_pow_ui(mid_[j].get(), 10, 32 * j, MPFR_RNDN);
+        for (unsigned j = 1; j < 10; ++j) mpfr_ui_pow_ui(high_[j].get(), 10, 512 * j, MPFR_RNDN);
     }
 
     // v := v x 10^s, one rounding per table step: low, mid, high.
@@ -74,9 +63,9 @@ public:
 private:
     static void Step(Real& v, const Real& power, bool multiply) {
         if (multiply) {
-            mpfr_mul(v.Get(), v.Get(), power.Get(), MPFR_RNDN);
+            mpfr_mul(v.get(), v.get(), power.get(), MPFR_RNDN);
         } else {
-            mpfr_div(v.Get(), v.Get(), power.Get(), MPFR_RNDN);
+            mpfr_div(v.get(), v.get(), power.get(), MPFR_RNDN);
         }
     }
 
@@ -99,9 +88,9 @@ long FloorDiv(long numerator, long denominator) {
 // Scales a positive v into [1, 16) and returns the decimal exponent taken out.
 long ReferenceDecimalExponent(Real& v) {
     long exponent = 0;
-    if (mpfr_zero_p(v.Get())) return 0;
+    if (mpfr_zero_p(v.get())) return 0;
     for (;;) {
-        const long e = mpfr_get_exp(v.Get()) - 1;  // MPFR's significand lies in [1/2, 1)
+        const long e = mpfr_get_exp(v.get()) - 1;  // MPFR's significand lies in [1/2, 1)
         const long k = FloorDiv(e * 19728, 65536);
         if (k == 0) return exponent;
         Tables().Scale(v, -k);
@@ -113,10 +102,10 @@ long ReferenceDecimalExponent(Real& v) {
 // of v x 10^17 rounded, both steps to nearest with ties to even.
 std::uint64_t ReferenceDigitsOf(const Real& v) {
     Real p;
-    mpfr_set_uj(p.Get(), 100000000000000000U, MPFR_RNDN);
-    mpfr_mul(p.Get(), v.Get(), p.Get(), MPFR_RNDN);
-    mpfr_rint(p.Get(), p.Get(), MPFR_RNDN);
-    return mpfr_get_uj(p.Get(), MPFR_RNDN);
+    mpfr_set_uj(p.get(), 100000000000000000U, MPFR_RNDN);
+    mpfr_mul(p.get(), v.get(), p.get(), MPFR_RNDN);
+    mpfr_rint(p.get(), p.get(), MPFR_RNDN);
+    return mpfr_get_uj(p.get(), MPFR_RNDN);
 }
 
 std::string ZeroPadded(std::uint64_t value, int digits) {
@@ -169,7 +158,7 @@ std::string ReferenceFixedForm(std::uint64_t all19, long k, bool negative, int w
     const std::string d = ReferenceDigitString(all19, intDigits + decimals);
     // With a carry the integer part is one digit longer and starts at D[0].
     const std::string shown = d[0] == '1' ? d : d.substr(1);
-    const auto integerLength = static_cast<std::size_t>(intDigits) + (d[0] == '1' ? 1U : 0U);
+    const auto integerLength = static_cast<std::size_t>(intDigits + (d[0] == '1' ? 1 : 0));
     std::string text = (negative ? "-" : "") + shown.substr(0, integerLength);
     if (decimals > 0) text += "." + shown.substr(integerLength, static_cast<std::size_t>(decimals));
     return PadTo(width, text);
@@ -185,15 +174,14 @@ public:
             return;
         }
         Real v;
-        mpfr_set_uj(v.Get(), bits.significand, MPFR_RNDN);
-        mpfr_mul_2si(v.Get(), v.Get(), static_cast<long>(bits.biasedExponent) - 16383 - 63, MPFR_RNDN);
+        test_support::SetExtendedValue(v.get(), false, bits.biasedExponent, bits.significand);
 
         Real scaled;
-        mpfr_set(scaled.Get(), v.Get(), MPFR_RNDN);
+        mpfr_set(scaled.get(), v.get(), MPFR_RNDN);
         scaledExponent_ = ReferenceDecimalExponent(scaled);
         scaledDigits_ = ReferenceDigitsOf(scaled);
         // The fixed form leaves magnitudes below 10 unscaled.
-        belowTen_ = mpfr_cmp_ui(v.Get(), 10) < 0;
+        belowTen_ = mpfr_cmp_ui(v.get(), 10) < 0;
         unscaledDigits_ = belowTen_ ? ReferenceDigitsOf(v) : scaledDigits_;
     }
 
@@ -219,12 +207,6 @@ private:
 
 // ---- the values ---------------------------------------------------------
 
-double FromBits(std::uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // Moves a finite double by a few units in the last place either way.
 double Nudge(double value, int units) {
     for (; units > 0; --units) value = std::nextafter(value, HUGE_VAL);
@@ -239,20 +221,20 @@ public:
     // A value of one of the kinds, in turn, as extended bits.
     ExtendedBits Next(std::uint64_t index) {
         switch (index % 8) {
-            case 0: return Widen(FromBits(random_()));
+            case 0: return Widen(std::bit_cast<double>(random_()));
             case 1: return Widen(NearDecimalTie());
             case 2: return Widen(NearPowerOfTen());
             case 3: return Widen(NearIntegerBoundary());
             case 4: return Widen(TinyOrHuge());
             case 5: return Widen(NearFormBoundary());
-            case 6: return Widen(FromBits(random_()));
+            case 6: return Widen(std::bit_cast<double>(random_()));
             default: return ExtendedOnly();
         }
     }
 
 private:
     std::uint64_t Below(std::uint64_t bound) { return random_() % bound; }
-    int Between(int low, int high) { return low + static_cast<int>(Below(static_cast<std::uint64_t>(high - low) + 1)); }
+    int Between(int low, int high) { return low + static_cast<int>(Below(static_cast<std::uint64_t>(high - low + 1))); }
     double Signed(double value) { return (random_() & 1U) != 0 ? -value : value; }
 
     static ExtendedBits Widen(double value) { return extended::BitsOf(extended::ExtendedFromDouble(value)); }
@@ -294,7 +276,7 @@ private:
 
     double TinyOrHuge() {
         switch (Below(4)) {
-            case 0: return Signed(FromBits(random_() & 0x000FFFFFFFFFFFFFU));  // subnormal
+            case 0: return Signed(std::bit_cast<double>(random_() & 0x000FFFFFFFFFFFFFU));  // subnormal
             case 1: return Signed(Nudge(DBL_MIN, Between(-5, 5)));
             case 2: return Signed(Nudge(DBL_MAX, -Between(0, 20)));
             default: return Signed(std::ldexp(1.0 + static_cast<double>(Below(1U << 20)) / 0x1p20,
@@ -318,11 +300,6 @@ private:
     std::mt19937_64 random_;
 };
 
-std::uint64_t FromEnvironment(const char* name, std::uint64_t fallback) {
-    const char* text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
 std::string Describe(const ExtendedBits& bits, int width, int decimals) {
     char text[160];
     std::snprintf(text, sizeof text, "sign %d exponent %u significand 0x%016llX width %d decimals %d",
@@ -332,13 +309,13 @@ std::string Describe(const ExtendedBits& bits, int width, int decimals) {
 }
 
 TEST(FormatRealDifferential, MatchesTheExactReferenceOverTheWholeRange) {
-    const std::uint64_t count = FromEnvironment("SEGMENTS_DIFFERENTIAL_VALUES", 1000000);
-    const std::uint64_t seed = FromEnvironment("SEGMENTS_DIFFERENTIAL_SEED", 20240601);
+    const std::uint64_t count = test_support::NumberFromEnvironment("SEGMENTS_DIFFERENTIAL_VALUES", 1000000);
+    const std::uint64_t seed = test_support::DifferentialSeed();
     ValueSource values(seed);
     std::mt19937_64 shapes(seed ^ 0x5DEECE66DU);
 
     std::uint64_t compared = 0;
-    std::uint64_t mismatches = 0;
+    test_support::Mismatches mismatches(10);
     const auto start = std::chrono::steady_clock::now();
     for (std::uint64_t i = 0; i < count; ++i) {
         const ExtendedBits bits = values.Next(i);
@@ -352,10 +329,7 @@ TEST(FormatRealDifferential, MatchesTheExactReferenceOverTheWholeRange) {
             const std::string got(out.text, out.length);
             const std::string want = reference.Text(width, decimals);
             if (got == want) return;
-            if (++mismatches <= 10) {
-                ADD_FAILURE() << Describe(bits, width, decimals) << "\n  got  \"" << got << "\"\n  want \"" << want
-                              << "\"";
-            }
+            mismatches.Note(Describe(bits, width, decimals) + "\n  got  \"" + got + "\"\n  want \"" + want + "\"");
         };
         for (int decimals = 0; decimals <= 20; ++decimals) check(0, decimals);
         check(static_cast<int>(shapes() % 31), -1 - static_cast<int>(shapes() % 5));
@@ -365,7 +339,7 @@ TEST(FormatRealDifferential, MatchesTheExactReferenceOverTheWholeRange) {
     std::printf("compared %llu texts of %llu values in %.1f s (seed %llu)\n",
                 static_cast<unsigned long long>(compared), static_cast<unsigned long long>(count), seconds.count(),
                 static_cast<unsigned long long>(seed));
-    EXPECT_EQ(mismatches, 0U);
+    EXPECT_EQ(mismatches.count(), 0U);
 }
 
 // The reference itself, on rows whose texts are known independently.

@@ -14,18 +14,8 @@
 
 namespace textio {
 
-using extended::Extended;
-using extended::ExtendedBits;
-using extended::ExtendedFromBits;
-using extended::BitsOf;
-using extended::ExtendedFromInt64;
-using extended::Multiply;
-using extended::Divide;
-using extended::RoundToInteger;
-using extended::IntegerToUint64;
-using extended::IsLess;
-using extended::ExponentBias;
-using extended::IntegerBit;
+// The extended operations and encodings that the cases are built from.
+using namespace extended;
 
 namespace {
 

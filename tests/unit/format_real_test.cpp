@@ -13,17 +13,8 @@
 
 namespace textio {
 
-using extended::Extended;
-using extended::ExtendedBits;
-using extended::ExtendedFromBits;
-using extended::BitsOf;
-using extended::ExtendedFromInt64;
-using extended::ExtendedFromDouble;
-using extended::Divide;
-using extended::IsLess;
-using extended::IsEqual;
-using extended::SpecialExponent;
-using extended::IntegerBit;
+// The extended operations and encodings that the cases are built from.
+using namespace extended;
 
 namespace {
 

@@ -3,10 +3,10 @@
 // ties to even, and the exponent of its leading bit. The tables must match
 // bit for bit, since every scaled digit of the formatter depends on them.
 #include <cstdint>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/big_natural.h"
 #include "textio/format_real.h"
 
 namespace textio {
@@ -14,49 +14,9 @@ namespace textio {
 using extended::ExtendedBits;
 using extended::Add;
 using extended::ExponentBias;
+using test_support::BigNatural;
 
 namespace {
-
-// A non-negative integer as 32-bit limbs, least significant first.
-class BigNatural {
-public:
-    explicit BigNatural(std::uint32_t value) : limbs_{value} {}
-
-    void MultiplyBy(std::uint32_t factor) {
-        std::uint64_t carry = 0;
-        for (std::uint32_t& limb : limbs_) {
-            const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-            limb = static_cast<std::uint32_t>(product);
-            carry = product >> 32;
-        }
-        if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-    }
-
-    void Add(std::uint32_t addend) {
-        std::uint64_t carry = addend;
-        for (std::uint32_t& limb : limbs_) {
-            const std::uint64_t sum = std::uint64_t{limb} + carry;
-            limb = static_cast<std::uint32_t>(sum);
-            carry = sum >> 32;
-        }
-        if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-    }
-
-    std::uint32_t BitLength() const {
-        std::uint32_t top = limbs_.back();
-        std::uint32_t bits = 32 * static_cast<std::uint32_t>(limbs_.size() - 1);
-        while (top != 0) {
-            ++bits;
-            top >>= 1;
-        }
-        return bits;
-    }
-
-    bool Bit(std::uint32_t index) const { return ((limbs_[index / 32] >> (index % 32)) & 1U) != 0; }
-
-private:
-    std::vector<std::uint32_t> limbs_;
-};
 
 // The extended value nearest to `exact`, ties to even.
 ExtendedBits NearestExtended(const BigNatural& exact) {
@@ -127,7 +87,7 @@ TEST(PowersOfTen, ExactRoundingTiesToEvenAndCarries) {
     for (const Case& c : cases) {
         BigNatural value(1);
         for (int i = 0; i < 66; ++i) value.MultiplyBy(2);
-        value.Add(c.addend);
+        value.Add(BigNatural(c.addend));
         const ExtendedBits got = NearestExtended(value);
         EXPECT_EQ(got.biasedExponent, ExponentBias + 66) << c.addend;
         EXPECT_EQ(got.significand, c.significand) << c.addend;
@@ -136,7 +96,7 @@ TEST(PowersOfTen, ExactRoundingTiesToEvenAndCarries) {
     BigNatural allOnes(1);
     for (int i = 0; i < 64; ++i) {
         allOnes.MultiplyBy(2);
-        allOnes.Add(1);
+        allOnes.Add(BigNatural(1));
     }
     const ExtendedBits carried = NearestExtended(allOnes);
     EXPECT_EQ(carried.biasedExponent, ExponentBias + 65);

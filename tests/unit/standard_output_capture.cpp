@@ -46,7 +46,7 @@ std::string StandardOutputCapture::Drain() {
 }
 
 #elif defined(_WIN32)
-#include "platform/win32/test_support.h"
+#include "tests/support/win32/test_support.h"
 
 namespace {
 // One capture at a time: the handles it replaced and reads from.

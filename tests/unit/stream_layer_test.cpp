@@ -273,19 +273,28 @@ void PrintTo(const EndCase& c, std::ostream* os) {
         << ", flush " << c.flushResult << ", close " << c.closeResult << ')';
 }
 
-class CloseRules : public StreamLayer, public testing::WithParamInterface<EndCase> {};
+// Runs `end` on the case's record, whose recording drivers give the case's
+// results, and checks what the drivers were asked to do and the code left.
+// The drivers alone decide the mode, and these change none.
+class EndRules : public StreamLayer, public testing::WithParamInterface<EndCase> {
+protected:
+    void RunAndCheck(void (*end)(TextStream&)) {
+        const EndCase& c = GetParam();
+        TextStream& stream = RecordFor(c.record);
+        InstallRecordingDrivers(stream, c.mode);
+        drivers.transferResult = c.transferResult;
+        drivers.flushResult = c.flushResult;
+        drivers.closeResult = c.closeResult;
+        end(stream);
+        EXPECT_EQ(drivers.log, c.log);
+        EXPECT_EQ(IoResultCode(), c.code);
+        EXPECT_EQ(stream.mode, c.mode);
+    }
+};
 
-TEST_P(CloseRules, WriteOutThenClose) {
-    const EndCase& c = GetParam();
-    TextStream& stream = RecordFor(c.record);
-    InstallRecordingDrivers(stream, c.mode);
-    drivers.transferResult = c.transferResult;
-    drivers.closeResult = c.closeResult;
-    CloseStream(stream);
-    EXPECT_EQ(drivers.log, c.log);
-    EXPECT_EQ(IoResultCode(), c.code);
-    EXPECT_EQ(stream.mode, c.mode) << "the close driver alone decides the mode";
-}
+class CloseRules : public EndRules {};
+
+TEST_P(CloseRules, WriteOutThenClose) { RunAndCheck(CloseStream); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CloseRules,
@@ -303,18 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{Record::Output, ModeClosed, 0, 0, 0, "", CodeNotOpen},
                     EndCase{Record::Error, ModeClosed, 0, 0, 0, "", CodeNotOpen}));
 
-class FlushRules : public StreamLayer, public testing::WithParamInterface<EndCase> {};
+class FlushRules : public EndRules {};
 
-TEST_P(FlushRules, RunTheFlushDriverOfAnOutputStream) {
-    const EndCase& c = GetParam();
-    TextStream& stream = RecordFor(c.record);
-    InstallRecordingDrivers(stream, c.mode);
-    drivers.flushResult = c.flushResult;
-    FlushStream(stream);
-    EXPECT_EQ(drivers.log, c.log);
-    EXPECT_EQ(IoResultCode(), c.code);
-    EXPECT_EQ(stream.mode, c.mode);
-}
+TEST_P(FlushRules, RunTheFlushDriverOfAnOutputStream) { RunAndCheck(FlushStream); }
 
 INSTANTIATE_TEST_SUITE_P(Table, FlushRules,
                          testing::Values(EndCase{Record::Plain, ModeInput, 0, 0, 0, "", 0},
@@ -332,7 +332,10 @@ INSTANTIATE_TEST_SUITE_P(Table, FlushRules,
 // ---------------------------------------------------------------------------
 // The lazy opening run by reads and writes.
 
+enum class Direction { Input, Output };
+
 struct EnsureCase {
+    Direction direction;
     Record record;
     std::uint16_t mode;         // before
     std::uint32_t openResult;
@@ -343,61 +346,54 @@ struct EnsureCase {
 };
 
 void PrintTo(const EnsureCase& c, std::ostream* os) {
-    *os << RecordName(c.record) << " in mode " << ModeName(c.mode) << ", open gives " << c.openResult;
+    *os << (c.direction == Direction::Input ? "for input, " : "for output, ") << RecordName(c.record) << " in mode "
+        << ModeName(c.mode) << ", open gives " << c.openResult;
 }
 
 constexpr std::uint16_t UntouchedFlags = 0xFFF0;
 
-class EnsureInput : public StreamLayer, public testing::WithParamInterface<EnsureCase> {};
+// The standard records that each direction opens on first use; every other
+// record keeps its flags.
+bool OpensOnFirstUse(Direction direction, Record record) {
+    if (direction == Direction::Input) return record == Record::Input;
+    return record == Record::Output || record == Record::Error;
+}
 
-TEST_P(EnsureInput, OpensOnlyStandardInput) {
+class EnsureOpen : public StreamLayer, public testing::WithParamInterface<EnsureCase> {};
+
+TEST_P(EnsureOpen, OpensOnlyTheStandardRecordsOfItsDirection) {
     const EnsureCase& c = GetParam();
     TextStream& stream = RecordFor(c.record);
     InstallRecordingDrivers(stream, c.mode);
     stream.flags = UntouchedFlags;
     drivers.openResult = c.openResult;
-    EXPECT_EQ(EnsureInputOpen(stream), c.opened);
+    const bool opened = c.direction == Direction::Input ? EnsureInputOpen(stream) : EnsureOutputOpen(stream);
+    EXPECT_EQ(opened, c.opened);
     EXPECT_EQ(stream.mode, c.modeAfter);
     EXPECT_EQ(drivers.log, c.log);
     EXPECT_EQ(IoResultCode(), c.code);
-    EXPECT_EQ(stream.flags, c.record == Record::Input ? CrLfFlag : UntouchedFlags);
+    EXPECT_EQ(stream.flags, OpensOnFirstUse(c.direction, c.record) ? CrLfFlag : UntouchedFlags);
 }
 
+constexpr Direction In = Direction::Input;
+constexpr Direction Out = Direction::Output;
+
 INSTANTIATE_TEST_SUITE_P(
-    Table, EnsureInput,
-    testing::Values(EnsureCase{Record::Input, ModeClosed, 0, true, ModeInput, "open:input", 0},
-                    EnsureCase{Record::Input, ModeClosed, OpenFailure, false, ModeClosed, "open:input",
+    Table, EnsureOpen,
+    testing::Values(EnsureCase{In, Record::Input, ModeClosed, 0, true, ModeInput, "open:input", 0},
+                    EnsureCase{In, Record::Input, ModeClosed, OpenFailure, false, ModeClosed, "open:input",
                                CodeNotOpenForInput},
-                    EnsureCase{Record::Input, 0, 0, false, 0, "", CodeNotOpenForInput},
-                    EnsureCase{Record::Plain, ModeClosed, 0, false, ModeClosed, "", CodeNotOpenForInput},
-                    EnsureCase{Record::Output, ModeOutput, 0, false, ModeOutput, "", CodeNotOpenForInput},
-                    EnsureCase{Record::Error, ModeClosed, 0, false, ModeClosed, "", CodeNotOpenForInput}));
-
-class EnsureOutput : public StreamLayer, public testing::WithParamInterface<EnsureCase> {};
-
-TEST_P(EnsureOutput, OpensOnlyStandardOutputAndError) {
-    const EnsureCase& c = GetParam();
-    TextStream& stream = RecordFor(c.record);
-    InstallRecordingDrivers(stream, c.mode);
-    stream.flags = UntouchedFlags;
-    drivers.openResult = c.openResult;
-    EXPECT_EQ(EnsureOutputOpen(stream), c.opened);
-    EXPECT_EQ(stream.mode, c.modeAfter);
-    EXPECT_EQ(drivers.log, c.log);
-    EXPECT_EQ(IoResultCode(), c.code);
-    const bool standardOutput = c.record == Record::Output || c.record == Record::Error;
-    EXPECT_EQ(stream.flags, standardOutput ? CrLfFlag : UntouchedFlags);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, EnsureOutput,
-    testing::Values(EnsureCase{Record::Output, ModeClosed, 0, true, ModeOutput, "open:output", 0},
-                    EnsureCase{Record::Error, ModeClosed, 0, true, ModeOutput, "open:output", 0},
-                    EnsureCase{Record::Output, ModeClosed, OpenFailure, false, ModeClosed, "open:output",
+                    EnsureCase{In, Record::Input, 0, 0, false, 0, "", CodeNotOpenForInput},
+                    EnsureCase{In, Record::Plain, ModeClosed, 0, false, ModeClosed, "", CodeNotOpenForInput},
+                    EnsureCase{In, Record::Output, ModeOutput, 0, false, ModeOutput, "", CodeNotOpenForInput},
+                    EnsureCase{In, Record::Error, ModeClosed, 0, false, ModeClosed, "", CodeNotOpenForInput},
+                    EnsureCase{Out, Record::Output, ModeClosed, 0, true, ModeOutput, "open:output", 0},
+                    EnsureCase{Out, Record::Error, ModeClosed, 0, true, ModeOutput, "open:output", 0},
+                    EnsureCase{Out, Record::Output, ModeClosed, OpenFailure, false, ModeClosed, "open:output",
                                CodeNotOpenForOutput},
-                    EnsureCase{Record::Error, 0, 0, false, 0, "", CodeNotOpenForOutput},
-                    EnsureCase{Record::Plain, ModeClosed, 0, false, ModeClosed, "", CodeNotOpenForOutput},
-                    EnsureCase{Record::Input, ModeInput, 0, false, ModeInput, "", CodeNotOpenForOutput}));
+                    EnsureCase{Out, Record::Error, 0, 0, false, 0, "", CodeNotOpenForOutput},
+                    EnsureCase{Out, Record::Plain, ModeClosed, 0, false, ModeClosed, "", CodeNotOpenForOutput},
+                    EnsureCase{Out, Record::Input, ModeInput, 0, false, ModeInput, "", CodeNotOpenForOutput}));
 
 TEST_F(StreamLayer, AFailedLazyOpenIsTriedAgainByTheNextRead) {
     InstallRecordingDrivers(StandardInput, ModeClosed);

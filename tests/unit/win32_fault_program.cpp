@@ -8,7 +8,7 @@
 
 #include "platform/machine_config.h"
 #include "platform/platform.h"
-#include "platform/win32/test_support.h"
+#include "tests/support/win32/test_support.h"
 #include "runtime/run_error.h"
 #include "runtime/start_program.h"
 #include "runtime/unit_table.h"

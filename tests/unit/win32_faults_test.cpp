@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/win32/test_support.h"
+#include "tests/support/win32/test_support.h"
 
 namespace {
 

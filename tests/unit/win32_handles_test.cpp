@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/win32/test_support.h"
+#include "tests/support/win32/test_support.h"
 #include "textio/text_stream.h"
 
 namespace {

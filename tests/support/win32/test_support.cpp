@@ -1,4 +1,4 @@
-#include "platform/win32/test_support.h"
+#include "tests/support/win32/test_support.h"
 
 #include <windows.h>
 

@@ -1,0 +1,22 @@
+# Every switch of the build, with its default: the presets set them, and
+# nothing else in the tree declares one.
+
+# How the program is linked and checked.
+option(SEGMENTS_STATIC "Link the program statically" OFF)
+option(SEGMENTS_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+# Which form of the extended arithmetic: see extended/form.cmake.
+option(SEGMENTS_SOFT_EXTENDED "Use the software extended arithmetic even where the x87 long double exists" OFF)
+
+# Which tests are built.
+option(SEGMENTS_PROGRAM_TESTS "Test the built programs (black-box, fault, footprint, location and console tests)" ON)
+option(SEGMENTS_FUZZ "Build the libFuzzer targets (clang only) and no other test" OFF)
+set(SEGMENTS_FUZZ_SECONDS 60 CACHE STRING "How long CTest runs each fuzz target")
+set(SEGMENTS_TEST_PLATFORM "native" CACHE STRING "Which platform's expected values (the OS's own error numbers) the scripted tests use")
+
+# The C library: musl where the toolchain file (cmake/musl.cmake) says so,
+# else the toolchain's own (glibc on Linux).
+if(NOT SEGMENTS_C_LIBRARY)
+  set(SEGMENTS_C_LIBRARY default)
+endif()
+message(STATUS "C library: ${SEGMENTS_C_LIBRARY}")
