@@ -32,6 +32,7 @@ void FormatInTurn(benchmark::State& state, const std::vector<Value>& values, For
 
 void FormatRealThreeDecimals(benchmark::State& state, const std::vector<double>& values) {
     std::vector<extended::Extended> widened;
+    widened.reserve(values.size());
     for (const double value : values) widened.push_back(extended::ExtendedFromDouble(value));
     textio::RealText text;
     FormatInTurn(state, widened, [&](extended::Extended value) {

@@ -33,8 +33,9 @@ template <typename Operation, typename... Operands>
 auto UnderLoadedWord(const void* returnAddress, Operation operation, Operands... operands) {
     const std::uint16_t controlWord = platform::LoadedFpuControlWord();
     const auto outcome = operation(operands..., controlWord);
-    if ((outcome.flags & ~controlWord & soft::AllFlags) != 0)
+    if ((outcome.flags & ~controlWord & soft::AllFlags) != 0) {
         Fault(soft::FaultCodeFor(outcome.flags, controlWord), returnAddress);
+    }
     return outcome;
 }
 

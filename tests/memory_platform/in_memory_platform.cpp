@@ -98,8 +98,9 @@ bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
     if (handle != OutputHandle && handle != ErrorHandle) return FailWith(BadDescriptor);
     if (console.writeError != 0) return FailWith(console.writeError);
     memory_platform::WrittenBytes& sink = handle == OutputHandle ? console.output : console.errorOutput;
-    if (count > memory_platform::WrittenBytes::Capacity - sink.size)
+    if (count > memory_platform::WrittenBytes::Capacity - sink.size) {
         Misuse("more output than the in-memory console holds", count);
+    }
     std::memcpy(sink.bytes + sink.size, bytes, count);
     sink.size += count;
     return true;

@@ -29,7 +29,7 @@ public:
     void Note(const std::string& what) {
         if (++count_ <= shown_) ADD_FAILURE() << what;
     }
-    std::uint64_t count() const { return count_; }
+    std::uint64_t Count() const { return count_; }
 
 private:
     std::uint64_t shown_;

@@ -47,7 +47,7 @@ void RunKind(std::uint64_t kind, std::uint64_t count, One one) {
     Draw draw(test_support::DifferentialSeed() * 16 + kind);
     Mismatches mismatches;
     std::uint64_t compared = 0;
-    while (compared < count && mismatches.count() < 1000) {
+    while (compared < count && mismatches.Count() < 1000) {
         if constexpr (std::is_void_v<decltype(one(draw, mismatches))>) {
             one(draw, mismatches);
             ++compared;
@@ -55,7 +55,7 @@ void RunKind(std::uint64_t kind, std::uint64_t count, One one) {
             ++compared;
         }
     }
-    EXPECT_EQ(mismatches.count(), 0U) << "of " << count << " operations";
+    EXPECT_EQ(mismatches.Count(), 0U) << "of " << count << " operations";
 }
 
 }  // namespace extended::test

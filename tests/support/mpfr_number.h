@@ -14,8 +14,8 @@ public:
     ~MpfrNumber() { mpfr_clear(value_); }
     MpfrNumber(const MpfrNumber&) = delete;
     MpfrNumber& operator=(const MpfrNumber&) = delete;
-    mpfr_ptr get() { return value_; }
-    mpfr_srcptr get() const { return value_; }
+    mpfr_ptr Get() { return value_; }
+    mpfr_srcptr Get() const { return value_; }
 
 private:
     mpfr_t value_;

@@ -171,8 +171,9 @@ template <typename Describe>
 void CheckResult(Mismatches& mismatches, const char* kind, Describe describe, const X87Result& x87,
                  const Outcome& software) {
     const Extended expected = FromLongDouble(x87.value);
-    if (expected.significand == software.value.significand && expected.signExponent == software.value.signExponent)
+    if (expected.significand == software.value.significand && expected.signExponent == software.value.signExponent) {
         return;
+    }
     mismatches.Note(std::string(kind) + " " + describe() + ": x87 " + Hex(expected) + ", software " +
                     Hex(software.value));
 }

@@ -67,8 +67,9 @@ Extended GetExtended(mpfr_ptr x) {
     const auto length = static_cast<long>(mpz_sizeinbase(integer, 2));
     mpz_clear(integer);
     const long exponent = scale + length - 1;
-    if (exponent >= -16382)
+    if (exponent >= -16382) {
         return {bits << (64 - length), static_cast<std::uint16_t>(sign | (exponent + 16383))};
+    }
     // A denormal is a whole multiple of the smallest one; the integer may carry trailing zeros.
     if (scale >= DenormalScale) return {bits << (scale - DenormalScale), sign};
     return {bits >> (DenormalScale - scale), sign};
@@ -105,15 +106,15 @@ using MpfrBinary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
 Reference ReferenceBinary(MpfrBinary operation, Extended a, Extended b) {
     Number x(64), y(64), result(ExtendedFormat.precision);
-    SetExtended(x.get(), a);
-    SetExtended(y.get(), b);
+    SetExtended(x.Get(), a);
+    SetExtended(y.Get(), b);
     mpfr_clear_flags();
-    const int ternary = operation(result.get(), x.get(), y.get(), MPFR_RNDN);
-    if (mpfr_nan_p(result.get())) return {{0, 0}, 0, false};
+    const int ternary = operation(result.Get(), x.Get(), y.Get(), MPFR_RNDN);
+    if (mpfr_nan_p(result.Get())) return {{0, 0}, 0, false};
     const bool zeroDivide = mpfr_divby0_p();
-    std::uint8_t flags = RoundInto(result.get(), ternary, ExtendedFormat);
+    std::uint8_t flags = RoundInto(result.Get(), ternary, ExtendedFormat);
     if (zeroDivide) flags = FlagZeroDivide;
-    return {GetExtended(result.get()), flags, true};
+    return {GetExtended(result.Get()), flags, true};
 }
 
 // ----------------------------------------------------------------------------
@@ -123,12 +124,14 @@ std::uint64_t Count() { return test_support::NumberFromEnvironment("SEGMENTS_MPF
 template <typename Describe>
 void Compare(Mismatches& mismatches, const char* kind, Describe describe, const Reference& reference, Extended value,
              std::uint8_t flags) {
-    if (reference.value.significand != value.significand || reference.value.signExponent != value.signExponent)
+    if (reference.value.significand != value.significand || reference.value.signExponent != value.signExponent) {
         mismatches.Note(std::string(kind) + " " + describe() + ": MPFR " + Hex(reference.value) + ", software " +
                         Hex(value));
-    if (reference.flags != (flags & DecidedFlags))
+    }
+    if (reference.flags != (flags & DecidedFlags)) {
         mismatches.Note(std::string(kind) + " " + describe() + ": MPFR flags " + std::to_string(reference.flags) +
                         ", software " + std::to_string(flags & DecidedFlags));
+    }
 }
 
 using SoftBinary = Outcome (*)(Extended, Extended, std::uint16_t);
@@ -165,17 +168,19 @@ TEST(ExtendedAgainstMpfr, RoundToDouble) {
         const Extended a = ToDoubleOperand(draw);
         if (!Finite(a)) return false;
         Number x(64), result(DoubleFormat.precision);
-        SetExtended(x.get(), a);
-        const int ternary = mpfr_set(result.get(), x.get(), MPFR_RNDN);
-        const std::uint8_t flags = RoundInto(result.get(), ternary, DoubleFormat);
-        const double expected = mpfr_get_d(result.get(), MPFR_RNDN);  // exact: already a double
+        SetExtended(x.Get(), a);
+        const int ternary = mpfr_set(result.Get(), x.Get(), MPFR_RNDN);
+        const std::uint8_t flags = RoundInto(result.Get(), ternary, DoubleFormat);
+        const double expected = mpfr_get_d(result.Get(), MPFR_RNDN);  // exact: already a double
         const DoubleOutcome got = ToDoubleUnder(a, AllMasked);
-        if (std::bit_cast<std::uint64_t>(expected) != std::bit_cast<std::uint64_t>(got.value))
+        if (std::bit_cast<std::uint64_t>(expected) != std::bit_cast<std::uint64_t>(got.value)) {
             mismatches.Note("to double " + Hex(a) + ": MPFR " + std::to_string(expected) + ", software " +
                             std::to_string(got.value));
-        if (flags != (got.flags & DecidedFlags))
+        }
+        if (flags != (got.flags & DecidedFlags)) {
             mismatches.Note("to double " + Hex(a) + ": MPFR flags " + std::to_string(flags) + ", software " +
                             std::to_string(got.flags & DecidedFlags));
+        }
         return true;
     });
 }
@@ -185,11 +190,11 @@ TEST(ExtendedAgainstMpfr, RoundToInteger) {
         const Extended a = RoundToIntegerOperand(draw);
         if (!Finite(a)) return false;
         Number x(64), result(64);
-        SetExtended(x.get(), a);
-        mpfr_rint(result.get(), x.get(), MPFR_RNDN);  // an integer below 2^64: exact in 64 bits
-        const std::uint8_t flags = mpfr_equal_p(result.get(), x.get()) ? 0 : FlagInexact;
+        SetExtended(x.Get(), a);
+        mpfr_rint(result.Get(), x.Get(), MPFR_RNDN);  // an integer below 2^64: exact in 64 bits
+        const std::uint8_t flags = mpfr_equal_p(result.Get(), x.Get()) ? 0 : FlagInexact;
         const Outcome got = RoundToIntegerUnder(a, AllMasked);
-        Compare(mismatches, "round to integer", [&] { return Hex(a); }, {GetExtended(result.get()), flags, true},
+        Compare(mismatches, "round to integer", [&] { return Hex(a); }, {GetExtended(result.Get()), flags, true},
                 got.value, got.flags);
         return true;
     });
@@ -199,17 +204,17 @@ TEST(ExtendedAgainstMpfr, FromInt64AndDouble) {
     RunKind(6, Count(), [](Draw& draw, Mismatches& mismatches) {
         Number x(64);
         const std::int64_t integer = test::Int64Operand(draw);
-        mpfr_set_si(x.get(), static_cast<long>(integer), MPFR_RNDN);
+        mpfr_set_si(x.Get(), static_cast<long>(integer), MPFR_RNDN);
         const Outcome fromInteger = FromInt64Under(integer);
-        Compare(mismatches, "from int64", [&] { return std::to_string(integer); }, {GetExtended(x.get()), 0, true},
+        Compare(mismatches, "from int64", [&] { return std::to_string(integer); }, {GetExtended(x.Get()), 0, true},
                 fromInteger.value, fromInteger.flags);
 
         const std::uint64_t bits = test::DoubleOperandBits(draw);
         const auto value = std::bit_cast<double>(bits);
         if ((bits & 0x7FF0000000000000U) == 0x7FF0000000000000U) return true;  // NaNs and infinities
-        mpfr_set_d(x.get(), value, MPFR_RNDN);
+        mpfr_set_d(x.Get(), value, MPFR_RNDN);
         const Outcome fromDouble = FromDoubleUnder(value, AllMasked);
-        Compare(mismatches, "from double", [&] { return std::to_string(bits); }, {GetExtended(x.get()), 0, true},
+        Compare(mismatches, "from double", [&] { return std::to_string(bits); }, {GetExtended(x.Get()), 0, true},
                 fromDouble.value, fromDouble.flags);
         return true;
     });
@@ -220,13 +225,14 @@ TEST(ExtendedAgainstMpfr, Comparisons) {
         const OperandPair pair = test::ComparisonOperands(draw);
         if (!Finite(pair.a) || !Finite(pair.b)) return false;
         Number x(64), y(64);
-        SetExtended(x.get(), pair.a);
-        SetExtended(y.get(), pair.b);
-        const int order = mpfr_cmp(x.get(), y.get());
+        SetExtended(x.Get(), pair.a);
+        SetExtended(y.Get(), pair.b);
+        const int order = mpfr_cmp(x.Get(), y.Get());
         const Ordering expected = order < 0 ? Ordering::Less : order == 0 ? Ordering::Equal : Ordering::Greater;
         if (CompareOrderedUnder(pair.a, pair.b, AllMasked).ordering != expected ||
-            CompareQuietUnder(pair.a, pair.b, AllMasked).ordering != expected)
+            CompareQuietUnder(pair.a, pair.b, AllMasked).ordering != expected) {
             mismatches.Note("compare " + Hex(pair.a) + " " + Hex(pair.b) + ": MPFR " + std::to_string(order));
+        }
         return true;
     });
 }

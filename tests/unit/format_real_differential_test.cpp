@@ -46,9 +46,9 @@ using Real = test_support::MpfrNumber;
 class ReferenceTables {
 public:
     ReferenceTables() {
-        for (unsigned i = 0; i < 32; ++i) mpfr_ui_pow_ui(low_[i].get(), 10, i, MPFR_RNDN);
-        for (unsigned j = 1; j < 16; ++j) mpfr_ui_pow_ui(mid_[j].get(), 10, 32 * j, MPFR_RNDN);
-        for (unsigned j = 1; j < 10; ++j) mpfr_ui_pow_ui(high_[j].get(), 10, 512 * j, MPFR_RNDN);
+        for (unsigned i = 0; i < 32; ++i) mpfr_ui_pow_ui(low_[i].Get(), 10, i, MPFR_RNDN);
+        for (unsigned j = 1; j < 16; ++j) mpfr_ui_pow_ui(mid_[j].Get(), 10, 32UL * j, MPFR_RNDN);
+        for (unsigned j = 1; j < 10; ++j) mpfr_ui_pow_ui(high_[j].Get(), 10, 512UL * j, MPFR_RNDN);
     }
 
     // v := v x 10^s, one rounding per table step: low, mid, high.
@@ -63,9 +63,9 @@ public:
 private:
     static void Step(Real& v, const Real& power, bool multiply) {
         if (multiply) {
-            mpfr_mul(v.get(), v.get(), power.get(), MPFR_RNDN);
+            mpfr_mul(v.Get(), v.Get(), power.Get(), MPFR_RNDN);
         } else {
-            mpfr_div(v.get(), v.get(), power.get(), MPFR_RNDN);
+            mpfr_div(v.Get(), v.Get(), power.Get(), MPFR_RNDN);
         }
     }
 
@@ -88,9 +88,9 @@ long FloorDiv(long numerator, long denominator) {
 // Scales a positive v into [1, 16) and returns the decimal exponent taken out.
 long ReferenceDecimalExponent(Real& v) {
     long exponent = 0;
-    if (mpfr_zero_p(v.get())) return 0;
+    if (mpfr_zero_p(v.Get())) return 0;
     for (;;) {
-        const long e = mpfr_get_exp(v.get()) - 1;  // MPFR's significand lies in [1/2, 1)
+        const long e = mpfr_get_exp(v.Get()) - 1;  // MPFR's significand lies in [1/2, 1)
         const long k = FloorDiv(e * 19728, 65536);
         if (k == 0) return exponent;
         Tables().Scale(v, -k);
@@ -102,10 +102,10 @@ long ReferenceDecimalExponent(Real& v) {
 // of v x 10^17 rounded, both steps to nearest with ties to even.
 std::uint64_t ReferenceDigitsOf(const Real& v) {
     Real p;
-    mpfr_set_uj(p.get(), 100000000000000000U, MPFR_RNDN);
-    mpfr_mul(p.get(), v.get(), p.get(), MPFR_RNDN);
-    mpfr_rint(p.get(), p.get(), MPFR_RNDN);
-    return mpfr_get_uj(p.get(), MPFR_RNDN);
+    mpfr_set_uj(p.Get(), 100000000000000000U, MPFR_RNDN);
+    mpfr_mul(p.Get(), v.Get(), p.Get(), MPFR_RNDN);
+    mpfr_rint(p.Get(), p.Get(), MPFR_RNDN);
+    return mpfr_get_uj(p.Get(), MPFR_RNDN);
 }
 
 std::string ZeroPadded(std::uint64_t value, int digits) {
@@ -158,7 +158,7 @@ std::string ReferenceFixedForm(std::uint64_t all19, long k, bool negative, int w
     const std::string d = ReferenceDigitString(all19, intDigits + decimals);
     // With a carry the integer part is one digit longer and starts at D[0].
     const std::string shown = d[0] == '1' ? d : d.substr(1);
-    const auto integerLength = static_cast<std::size_t>(intDigits + (d[0] == '1' ? 1 : 0));
+    const auto integerLength = static_cast<std::size_t>(intDigits) + (d[0] == '1' ? 1U : 0U);
     std::string text = (negative ? "-" : "") + shown.substr(0, integerLength);
     if (decimals > 0) text += "." + shown.substr(integerLength, static_cast<std::size_t>(decimals));
     return PadTo(width, text);
@@ -174,14 +174,14 @@ public:
             return;
         }
         Real v;
-        test_support::SetExtendedValue(v.get(), false, bits.biasedExponent, bits.significand);
+        test_support::SetExtendedValue(v.Get(), false, bits.biasedExponent, bits.significand);
 
         Real scaled;
-        mpfr_set(scaled.get(), v.get(), MPFR_RNDN);
+        mpfr_set(scaled.Get(), v.Get(), MPFR_RNDN);
         scaledExponent_ = ReferenceDecimalExponent(scaled);
         scaledDigits_ = ReferenceDigitsOf(scaled);
         // The fixed form leaves magnitudes below 10 unscaled.
-        belowTen_ = mpfr_cmp_ui(v.get(), 10) < 0;
+        belowTen_ = mpfr_cmp_ui(v.Get(), 10) < 0;
         unscaledDigits_ = belowTen_ ? ReferenceDigitsOf(v) : scaledDigits_;
     }
 
@@ -234,7 +234,7 @@ public:
 
 private:
     std::uint64_t Below(std::uint64_t bound) { return random_() % bound; }
-    int Between(int low, int high) { return low + static_cast<int>(Below(static_cast<std::uint64_t>(high - low + 1))); }
+    int Between(int low, int high) { return low + static_cast<int>(Below(static_cast<std::uint64_t>(high - low) + 1)); }
     double Signed(double value) { return (random_() & 1U) != 0 ? -value : value; }
 
     static ExtendedBits Widen(double value) { return extended::BitsOf(extended::ExtendedFromDouble(value)); }
@@ -329,7 +329,9 @@ TEST(FormatRealDifferential, MatchesTheExactReferenceOverTheWholeRange) {
             const std::string got(out.text, out.length);
             const std::string want = reference.Text(width, decimals);
             if (got == want) return;
-            mismatches.Note(Describe(bits, width, decimals) + "\n  got  \"" + got + "\"\n  want \"" + want + "\"");
+            std::string what = Describe(bits, width, decimals);
+            what += "\n  got  \"" + got + "\"\n  want \"" + want + "\"";
+            mismatches.Note(what);
         };
         for (int decimals = 0; decimals <= 20; ++decimals) check(0, decimals);
         check(static_cast<int>(shapes() % 31), -1 - static_cast<int>(shapes() % 5));
@@ -339,7 +341,7 @@ TEST(FormatRealDifferential, MatchesTheExactReferenceOverTheWholeRange) {
     std::printf("compared %llu texts of %llu values in %.1f s (seed %llu)\n",
                 static_cast<unsigned long long>(compared), static_cast<unsigned long long>(count), seconds.count(),
                 static_cast<unsigned long long>(seed));
-    EXPECT_EQ(mismatches.count(), 0U);
+    EXPECT_EQ(mismatches.Count(), 0U);
 }
 
 // The reference itself, on rows whose texts are known independently.
