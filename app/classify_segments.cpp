@@ -45,8 +45,8 @@ bool WithinSegment(WideInteger numerator, WideInteger denominator) {
 
 // from + (to - from) x parameter, each step rounded in extended, then to a double.
 double Along(std::int32_t from, std::int32_t to, double parameter) {
-    const Extended step = extended::Multiply(extended::ExtendedFromInt64(Difference(to, from)),
-                                           extended::ExtendedFromDouble(parameter));
+    const Extended step =
+        extended::Multiply(extended::ExtendedFromInt64(Difference(to, from)), extended::ExtendedFromDouble(parameter));
     return extended::RoundToDouble(extended::Add(step, extended::ExtendedFromInt64(from)));
 }
 

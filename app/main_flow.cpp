@@ -55,7 +55,8 @@ void RunMainFlow() {
     }
     if (verdict.relation == SingleCrossing) {
         textio::TextStream& out = textio::WriteReal(StandardOutput, extended::ExtendedFromDouble(verdict.x), 0, 3);
-        textio::FlushStream(textio::WriteReal(textio::WriteChar(out, ','), extended::ExtendedFromDouble(verdict.y), 0, 3));
+        textio::FlushStream(
+            textio::WriteReal(textio::WriteChar(out, ','), extended::ExtendedFromDouble(verdict.y), 0, 3));
         CheckIo();
     }
 

@@ -67,8 +67,8 @@ extended::Extended WideToExtended(WideInteger value) {
     if (magnitude.high == 0 && magnitude.low == 0) return extended::ExtendedFromInt64(0);
     if (magnitude.high == 0) {
         const int lead = LeadingBitIndex(magnitude.low);
-        return extended::ExtendedFromBits({negative, static_cast<std::uint16_t>(extended::ExponentBias + lead),
-                                         magnitude.low << (63 - lead)});
+        return extended::ExtendedFromBits(
+            {negative, static_cast<std::uint16_t>(extended::ExponentBias + lead), magnitude.low << (63 - lead)});
     }
     // More than 64 significant bits: keep the top 64 and round the rest to
     // nearest, ties to even. Here the magnitude is below 2^127, so shift < 64.

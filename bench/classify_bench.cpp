@@ -3,8 +3,8 @@
 // no extended arithmetic), on the same pairs.
 #include <cstdint>
 #include <deque>
-#include <string>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -21,9 +21,7 @@ struct Pair {
 };
 
 // Coordinates of up to a million: the products stay exact in doubles too.
-std::int32_t Coordinate(std::mt19937& random) {
-    return static_cast<std::int32_t>(random() % 2000001) - 1000000;
-}
+std::int32_t Coordinate(std::mt19937& random) { return static_cast<std::int32_t>(random() % 2000001) - 1000000; }
 
 Point RandomPoint(std::mt19937& random) { return {Coordinate(random), Coordinate(random)}; }
 
@@ -62,7 +60,8 @@ DoubleVerdict ClassifyWithDoubles(Point a, Point b, Point c, Point d) {
     const double acx = double(a.x) - c.x, acy = double(a.y) - c.y;
     const double denominator = Cross(abx, aby, dcx, dcy);
     if (denominator == 0) {
-        const bool onLine = Cross(acx, acy, dcx, dcy) == 0 || Cross(double(b.x) - c.x, double(b.y) - c.y, dcx, dcy) == 0;
+        const bool onLine =
+            Cross(acx, acy, dcx, dcy) == 0 || Cross(double(b.x) - c.x, double(b.y) - c.y, dcx, dcy) == 0;
         return {onLine ? 0 : -1, 0, 0};
     }
     const double t = Cross(acx, acy, dcx, dcy) / denominator;
@@ -88,7 +87,8 @@ void Register(const char* name, app::SegmentRelation wanted, bool parallel) {
     sets.push_back(Pairs(wanted, parallel));
     const std::vector<Pair>* pairs = &sets.back();
     const std::string subject = std::string("ClassifySegments/") + name;
-    benchmark::RegisterBenchmark(subject.c_str(), [pairs](benchmark::State& state) { Run(state, *pairs, ClassifySegments); });
+    benchmark::RegisterBenchmark(subject.c_str(),
+                                 [pairs](benchmark::State& state) { Run(state, *pairs, ClassifySegments); });
     benchmark::RegisterBenchmark((subject + "@double-only classifier").c_str(),
                                  [pairs](benchmark::State& state) { Run(state, *pairs, ClassifyWithDoubles); });
 }

@@ -10,8 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/formatter_values.h"
 #include "bench/extended_forms.h"
+#include "bench/formatter_values.h"
 
 namespace {
 

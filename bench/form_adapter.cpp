@@ -27,8 +27,7 @@ std::size_t Format(std::size_t index) {
 }
 
 int Classify(const std::int32_t* c, double* sink) {
-    const app::Classification result =
-        app::ClassifySegments({c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}, {c[6], c[7]});
+    const app::Classification result = app::ClassifySegments({c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}, {c[6], c[7]});
     if (result.relation == app::SingleCrossing) *sink += result.x + result.y;
     return static_cast<int>(result.relation);
 }

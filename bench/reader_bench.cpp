@@ -116,8 +116,7 @@ void StrtolOverLargeInput(benchmark::State& state) {
 }
 
 const bool Registered = [] {
-    benchmark::RegisterBenchmark("TextToInteger/decimal",
-                                 [](benchmark::State& s) { ConvertTokens(s, false, Ours); });
+    benchmark::RegisterBenchmark("TextToInteger/decimal", [](benchmark::State& s) { ConvertTokens(s, false, Ours); });
     benchmark::RegisterBenchmark("TextToInteger/decimal@strtol",
                                  [](benchmark::State& s) { ConvertTokens(s, false, Strtol); });
     benchmark::RegisterBenchmark("TextToInteger/hexadecimal",

@@ -14,16 +14,16 @@
 // Prints one JSON object; bench/report.py turns it into table rows.
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/ptrace.h>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,7 +89,9 @@ void RunOnce(Subject& subject, const std::string& input, const std::string& outp
     if (ReadFile(output) != TypicalAnswer) Fail(subject.name + " wrote an unexpected answer");
     if (!record) return;
     subject.wallNs.push_back(end - start);
-    const auto ns = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_usec) * 1e3; };
+    const auto ns = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_usec) * 1e3;
+    };
     subject.cpuNs.push_back(ns(usage.ru_utime) + ns(usage.ru_stime));
 }
 
@@ -156,10 +158,11 @@ std::vector<double> NeighbourRatios(const std::vector<double>& a, const std::vec
 // One subject's figures; for a baseline, also the median ratios of the
 // program's runs to its runs.
 void PrintSubject(const Subject& s, const Subject& program, bool last) {
-    std::printf("    {\"name\": \"%s\", \"path\": \"%s\", \"wall_median_ns\": %.0f, \"wall_p10_ns\": %.0f, "
-                "\"wall_p90_ns\": %.0f, \"cpu_median_ns\": %.0f, \"peak_rss_kb\": %ld",
-                s.name.c_str(), s.path.c_str(), Percentile(s.wallNs, 0.5), Percentile(s.wallNs, 0.1),
-                Percentile(s.wallNs, 0.9), Percentile(s.cpuNs, 0.5), s.peakResidentKb);
+    std::printf(
+        "    {\"name\": \"%s\", \"path\": \"%s\", \"wall_median_ns\": %.0f, \"wall_p10_ns\": %.0f, "
+        "\"wall_p90_ns\": %.0f, \"cpu_median_ns\": %.0f, \"peak_rss_kb\": %ld",
+        s.name.c_str(), s.path.c_str(), Percentile(s.wallNs, 0.5), Percentile(s.wallNs, 0.1), Percentile(s.wallNs, 0.9),
+        Percentile(s.cpuNs, 0.5), s.peakResidentKb);
     if (&s != &program) {
         std::printf(", \"wall_ratio_median\": %.4f, \"cpu_ratio_median\": %.4f",
                     Percentile(NeighbourRatios(program.wallNs, s.wallNs), 0.5),

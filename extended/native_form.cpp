@@ -34,8 +34,7 @@ ExtendedBits BitsOf(Extended value) {
     std::uint16_t signExponent = 0;
     std::memcpy(&significand, &value, 8);
     std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + SignExponentOffset, 2);
-    return {(signExponent & SignMask) != 0, static_cast<std::uint16_t>(signExponent & ExponentMask),
-            significand};
+    return {(signExponent & SignMask) != 0, static_cast<std::uint16_t>(signExponent & ExponentMask), significand};
 }
 
 Extended ExtendedFromInt64(std::int64_t value) {

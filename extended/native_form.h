@@ -9,8 +9,7 @@
 
 namespace extended {
 
-static_assert(std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384,
+static_assert(std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384,
               "this compiler's long double is not the 80-bit extended format: "
               "build with the software form (SEGMENTS_SOFT_EXTENDED)");
 

@@ -42,7 +42,8 @@ double DoubleNaN(const Operand& x) {
 Outcome FromInt64Under(std::int64_t value) {
     if (value == 0) return {Zero(false), 0};
     const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     const int shift = std::countl_zero(magnitude);
     return Finite(negative, 63 - shift, magnitude << shift, 0, 0);
 }
@@ -62,7 +63,8 @@ Outcome FromDoubleUnder(double value, std::uint16_t controlWord) {
         if (fraction == 0) return {Zero(negative), 0};
         // A subnormal, fraction x 2^-1074, is a normal extended number.
         const int shift = std::countl_zero(fraction);
-        return Finite(negative, 63 + DoubleSubnormalExponent - shift, fraction << shift, ConditionDenormal, controlWord);
+        return Finite(negative, 63 + DoubleSubnormalExponent - shift, fraction << shift, ConditionDenormal,
+                      controlWord);
     }
     return Finite(negative, static_cast<std::int32_t>(biased) - DoubleBias, IntegerBit | (fraction << FractionShift), 0,
                   controlWord);

@@ -8,8 +8,8 @@
 // and then inexact too; unmasked, every tiny result raises it, and inexact
 // only when the result was inexact before denormalizing (the unit delivers
 // that result, scaled, to the fault handler).
-#include "platform/faults.h"
 #include "extended/soft_parts.h"
+#include "platform/faults.h"
 
 namespace extended::soft {
 namespace {

@@ -2,11 +2,11 @@
 // the control word that the platform's floating-point unit last loaded; an
 // exception that the word leaves unmasked ends the run as the processor's
 // fault would, at the statement that called the operation.
+#include "extended/soft_core.h"
+#include "extended/soft_parts.h"
 #include "platform/faults.h"
 #include "platform/fpu.h"
 #include "platform/platform.h"
-#include "extended/soft_core.h"
-#include "extended/soft_parts.h"
 
 // The return address of the running function: the caller's next instruction.
 #if defined(__GNUC__)
@@ -64,9 +64,7 @@ Extended Divide(Extended a, Extended b) {
     return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::DivideUnder, a, b).value;
 }
 
-Extended Add(Extended a, Extended b) {
-    return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::AddUnder, a, b).value;
-}
+Extended Add(Extended a, Extended b) { return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::AddUnder, a, b).value; }
 
 double RoundToDouble(Extended value) {
     return UnderLoadedWord(SEGMENTS_RETURN_ADDRESS(), soft::ToDoubleUnder, value).value;

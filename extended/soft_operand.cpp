@@ -55,8 +55,6 @@ Outcome NaNOperandOutcome(const Operand& a, const Operand& b, std::uint16_t cont
     return {Quieted(ChosenNaN(a, b)), StatusFlags(conditions, controlWord)};
 }
 
-Outcome NaNOperandOutcome(const Operand& a, std::uint16_t controlWord) {
-    return NaNOperandOutcome(a, a, controlWord);
-}
+Outcome NaNOperandOutcome(const Operand& a, std::uint16_t controlWord) { return NaNOperandOutcome(a, a, controlWord); }
 
 }  // namespace extended::soft

@@ -21,7 +21,7 @@ namespace {
 struct Kept {
     std::uint64_t bits;  // the kept bits, 2^width when rounding carried out of them (width < 64)
     bool inexact;
-    bool carried;        // rounding carried out of the top of the kept bits
+    bool carried;  // rounding carried out of the top of the kept bits
 };
 
 // Drops the low `drop` bits (64 or more) of `significand`, whose bit 127 is
@@ -35,7 +35,8 @@ Kept RoundAt(Uint128 significand, std::int64_t drop) {
     const bool sticky = (shifted.low & 1U) != 0;
     const bool roundUp = roundBit && (sticky || (bits & 1U) != 0);
     // Only a kept field of all ones carries out: to 0 for a 64-bit field, to 2^width otherwise.
-    const bool carried = roundUp && (drop == 64 ? bits == ~std::uint64_t{0} : bits + 1 == std::uint64_t{1} << (128 - drop));
+    const bool carried =
+        roundUp && (drop == 64 ? bits == ~std::uint64_t{0} : bits + 1 == std::uint64_t{1} << (128 - drop));
     if (roundUp) ++bits;
     return {bits, roundBit || sticky, carried};
 }

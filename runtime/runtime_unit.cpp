@@ -1,9 +1,9 @@
 // The runtime's own unit: the floating-point environment and the standard
 // streams at start-up; their writing out at the end.
+#include "platform/platform.h"
 #include "runtime/run_error.h"
 #include "runtime/start_program.h"
 #include "runtime/unit_table.h"
-#include "platform/platform.h"
 #include "textio/text_stream.h"
 
 namespace runtime {
@@ -26,7 +26,7 @@ void RuntimeInitialisation() {
     // success: a run with no error of its own ends with the write's code.
     if (outputOpen && outputResult != 0 && ExitCode == 0) {
         RunError(outputResult, platform::CodeLocation(__builtin_return_address(0)));
-}
     }
+}
 
 }  // namespace runtime

@@ -22,11 +22,8 @@ std::uint32_t ChooseFlushPolicy(TextStream& stream) {
         case platform::DeviceType::Unknown:
             platform::CloseHandle(stream.handle);
             return Refuse(stream, CodeNotOpenForOutput);
-        case platform::DeviceType::Character:
-            stream.flushFunction = DefaultWrite;
-            return 0;
-        case platform::DeviceType::Other:
-            return 0;
+        case platform::DeviceType::Character: stream.flushFunction = DefaultWrite; return 0;
+        case platform::DeviceType::Other: return 0;
     }
     return 0;
 }

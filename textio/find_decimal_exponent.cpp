@@ -6,10 +6,10 @@
 
 namespace textio {
 
-using extended::Extended;
-using extended::ExtendedBits;
 using extended::BitsOf;
 using extended::ExponentBias;
+using extended::Extended;
+using extended::ExtendedBits;
 
 namespace {
 

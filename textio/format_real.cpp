@@ -9,13 +9,13 @@
 
 namespace textio {
 
+using extended::BitsOf;
+using extended::ExponentBias;
 using extended::Extended;
 using extended::ExtendedBits;
 using extended::ExtendedFromBits;
-using extended::BitsOf;
-using extended::ExponentBias;
-using extended::SpecialExponent;
 using extended::IntegerBit;
+using extended::SpecialExponent;
 
 namespace {
 
@@ -100,8 +100,8 @@ void PutExponentForm(Extended v, std::int32_t k, bool negative, std::int32_t wid
 
 // The digits of a magnitude scaled by 10^-k, already rounded at decimal `decimals`.
 // Inline: for the usual short texts the call would cost a tenth of the conversion.
-inline void PutFixedDigits(const DigitString& d, std::int32_t k, bool negative, std::int32_t width, std::int32_t decimals,
-                    RealText& out) {
+inline void PutFixedDigits(const DigitString& d, std::int32_t k, bool negative, std::int32_t width,
+                           std::int32_t decimals, RealText& out) {
     std::int32_t intDigits = k + 1;
     std::int32_t start = 1;
     if (d.digit[0] == '1') {
@@ -119,8 +119,7 @@ inline void PutFixedDigits(const DigitString& d, std::int32_t k, bool negative, 
     }
 }
 
-void PutFixedForm(Extended v, std::int32_t k, bool negative, std::int32_t width, std::int32_t decimals,
-                  RealText& out) {
+void PutFixedForm(Extended v, std::int32_t k, bool negative, std::int32_t width, std::int32_t decimals, RealText& out) {
     DigitString d;
     GenerateDigits(v, k + 1 + decimals, d);
     PutFixedDigits(d, k, negative, width, decimals, out);

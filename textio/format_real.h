@@ -55,9 +55,9 @@ void SpellDigits(std::uint64_t t, std::int32_t n, DigitString& d);
 void SpellRoundedDigits(std::uint64_t t, std::int32_t n, DigitString& d);
 
 // The power-of-ten tables: each entry the extended value nearest to its power.
-inline constexpr int PowersOfTenLowCount = 32;   // 10^i, i = 0 to 31
-inline constexpr int PowersOfTenMidCount = 15;   // 10^(32 j), j = 1 to 15
-inline constexpr int PowersOfTenHighCount = 9;   // 10^(512 j), j = 1 to 9
+inline constexpr int PowersOfTenLowCount = 32;  // 10^i, i = 0 to 31
+inline constexpr int PowersOfTenMidCount = 15;  // 10^(32 j), j = 1 to 15
+inline constexpr int PowersOfTenHighCount = 9;  // 10^(512 j), j = 1 to 9
 // One table holds the three, one after the other.
 extern const extended::ExtendedBits PowersOfTen[PowersOfTenLowCount + PowersOfTenMidCount + PowersOfTenHighCount];
 inline constexpr const extended::ExtendedBits* PowersOfTenLow = PowersOfTen;

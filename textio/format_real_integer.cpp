@@ -7,8 +7,8 @@
 
 namespace textio {
 
-using extended::ExtendedBits;
 using extended::ExponentBias;
+using extended::ExtendedBits;
 using extended::IntegerBit;
 
 namespace {
@@ -42,7 +42,6 @@ __extension__ typedef unsigned __int128 Wide;
 constexpr std::uint16_t PrecisionMask = 0x0020;
 constexpr std::uint16_t PrecisionAndRounding = 0x0F00;
 constexpr std::uint16_t SixtyFourBitsToNearest = 0x0300;
-
 
 // Adds the increment (0 or 1) in the last place; a carry out of the 64 bits
 // leaves 1.0 x 2^(exponent + 1).
@@ -101,9 +100,9 @@ Magnitude DivideMagnitudes(Magnitude a, Magnitude) { return a; }
 
 std::uint64_t RoundMagnitudeToInteger(Magnitude v) {
     if (v.exponent >= 63) return v.significand << (v.exponent - 63);
-    if (v.exponent < -1) return 0;                                         // below one half
-    if (v.exponent == -1) return RoundingIncrement(0, v.significand);     // from one half up to 1
-    const auto fractionBits = static_cast<unsigned>(63 - v.exponent);     // 1 to 63
+    if (v.exponent < -1) return 0;                                     // below one half
+    if (v.exponent == -1) return RoundingIncrement(0, v.significand);  // from one half up to 1
+    const auto fractionBits = static_cast<unsigned>(63 - v.exponent);  // 1 to 63
     const std::uint64_t whole = v.significand >> fractionBits;
     return whole + RoundingIncrement(whole, v.significand << (64 - fractionBits));
 }

@@ -12,9 +12,9 @@ namespace textio {
 
 using extended::Extended;
 using extended::ExtendedFromInt64;
+using extended::IntegerToUint64;
 using extended::Multiply;
 using extended::RoundToInteger;
-using extended::IntegerToUint64;
 
 namespace {
 

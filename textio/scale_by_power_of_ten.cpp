@@ -5,11 +5,11 @@
 
 namespace textio {
 
+using extended::Divide;
 using extended::Extended;
 using extended::ExtendedBits;
 using extended::ExtendedFromBits;
 using extended::Multiply;
-using extended::Divide;
 
 namespace {
 

@@ -19,8 +19,8 @@ constexpr int CaughtSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 alignas(16) unsigned char alternateStack[64 * 1024];
 
 FaultHandler installedHandler = nullptr;
-std::uintptr_t stackTop = 0;     // an address near the top of the main stack
-std::uintptr_t stackReserve = 0; // how far the stack may grow below it
+std::uintptr_t stackTop = 0;      // an address near the top of the main stack
+std::uintptr_t stackReserve = 0;  // how far the stack may grow below it
 
 std::uintptr_t InstructionPointer(const ucontext_t& context) {
 #if defined(__x86_64__)
@@ -84,8 +84,8 @@ bool IsPrivilegedInstruction(std::uintptr_t at) {
         default:
             return false;
     }
-    // clang-format on
-    // NOLINTEND(readability-magic-numbers)
+        // clang-format on
+        // NOLINTEND(readability-magic-numbers)
 #else
     (void)at;
     return false;

@@ -90,9 +90,7 @@ DeviceType DeviceTypeOf(Handle handle) {
     return S_ISCHR(info.st_mode) ? DeviceType::Character : DeviceType::Other;
 }
 
-bool CloseHandle(Handle handle) {
-    return posix::CloseCall(static_cast<int>(handle)) == 0 || Fail();
-}
+bool CloseHandle(Handle handle) { return posix::CloseCall(static_cast<int>(handle)) == 0 || Fail(); }
 
 std::uint32_t LastErrorCode() { return lastError; }
 

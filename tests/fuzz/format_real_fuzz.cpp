@@ -25,8 +25,8 @@
 
 namespace {
 
-using test_support::BigNatural;
 using fuzz::ExactNumber;
+using test_support::BigNatural;
 
 constexpr std::uint16_t AllExceptionsMasked = 0x037F;
 using extended::IntegerBit;
@@ -108,7 +108,8 @@ private:
 void CheckWord(const Request& r, int width, const std::string& text, const std::string& shown) {
     const bool infinity = (r.bits.significand & ~IntegerBit) == 0;
     const std::string word = !infinity ? "Nan" : r.bits.negative ? "-Inf" : "+Inf";
-    const std::size_t spaces = width > static_cast<int>(word.size()) ? static_cast<std::size_t>(width) - word.size() : 0;
+    const std::size_t spaces =
+        width > static_cast<int>(word.size()) ? static_cast<std::size_t>(width) - word.size() : 0;
     fuzz::Check(text == std::string(spaces, ' ') + word, "infinities and NaNs give their word", shown);
 }
 
@@ -151,7 +152,8 @@ void CheckExponentForm(const Request& r, int width, bool checkValue, const std::
     }
     BigNatural mantissa, exponentValue;
     std::string digits;
-    fuzz::Check(read.Digits(mantissa, digits) == 1 && read.Take('.') && read.Digits(mantissa, digits) == std::size_t(n - 1),
+    fuzz::Check(read.Digits(mantissa, digits) == 1 && read.Take('.') &&
+                    read.Digits(mantissa, digits) == std::size_t(n - 1),
                 "exponent form: one digit, a point and the other digits", shown);
     fuzz::Check(read.Take('E'), "exponent form: E after the digits", shown);
     const bool negativeExponent = read.Take('-');
@@ -186,8 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int width = std::clamp(r.width, 0, LargestWidth);
     char request[128];
     std::snprintf(request, sizeof request, "sign %d exponent %u significand %016llX width %d decimals %d\n",
-                  r.bits.negative ? 1 : 0, r.bits.biasedExponent,
-                  static_cast<unsigned long long>(r.bits.significand), r.width, r.decimals);
+                  r.bits.negative ? 1 : 0, r.bits.biasedExponent, static_cast<unsigned long long>(r.bits.significand),
+                  r.width, r.decimals);
     const std::string shown = request + ("text \"" + text + "\"");
     fuzz::Check(static_cast<int>(text.size()) >= width, "the width is filled", shown);
 

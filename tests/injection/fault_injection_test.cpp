@@ -147,9 +147,7 @@ TEST_F(FaultInjection, ReadsThatFailOrDeliverPart) { RunAll(FaultsOf(CallKind::R
 
 TEST_F(FaultInjection, WritesThatFailTakePartOrTakeNone) { RunAll(FaultsOf(CallKind::Write, ErrorCodes(), true)); }
 
-TEST_F(FaultInjection, DeviceQueriesThatFail) {
-    RunAll(FaultsOf(CallKind::DeviceQuery, ErrorCodes(), false));
-}
+TEST_F(FaultInjection, DeviceQueriesThatFail) { RunAll(FaultsOf(CallKind::DeviceQuery, ErrorCodes(), false)); }
 
 }  // namespace
 }  // namespace injection

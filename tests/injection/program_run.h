@@ -11,10 +11,10 @@
 namespace injection {
 
 struct Outcome {
-    std::string output;     // the bytes that reached standard output
-    int exitCode = -1;      // -1 when the child did not exit by itself
-    bool ended = false;     // false: it reached the call budget, or a signal ended it
-    std::string howItEnded; // for a run that did not end: why
+    std::string output;      // the bytes that reached standard output
+    int exitCode = -1;       // -1 when the child did not exit by itself
+    bool ended = false;      // false: it reached the call budget, or a signal ended it
+    std::string howItEnded;  // for a run that did not end: why
     std::uint32_t calls[CallKindCount] = {};
     bool operator==(const Outcome& other) const {
         return output == other.output && exitCode == other.exitCode && ended == other.ended;

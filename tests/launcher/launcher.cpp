@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

@@ -35,8 +35,8 @@ struct InMemoryConsole {
     std::uint32_t readLimit = 1;  // the most bytes one read delivers (at least 1)
     platform::DeviceType outputType = platform::DeviceType::Other;
     std::uint32_t writeError = 0;  // nonzero: every write to standard output fails with it
-    WrittenBytes output;       // what reached standard output
-    WrittenBytes errorOutput;  // what reached standard error
+    WrittenBytes output;           // what reached standard output
+    WrittenBytes errorOutput;      // what reached standard error
 };
 
 // The console that the backend serves; the caller fills it in before each run.

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "extended/extended.h"
 #include "runtime/run_error.h"
 #include "tests/programs/scenario.h"
-#include "extended/extended.h"
 #include "textio/writer.h"
 
 namespace {
@@ -31,8 +31,7 @@ Extended Compute(const char* operation) {
 
 const char* Describe(Extended value) {
     const extended::ExtendedBits bits = extended::BitsOf(value);
-    if (bits.biasedExponent == extended::SpecialExponent)
-        return bits.significand == IntegerBit ? "infinity" : "nan";
+    if (bits.biasedExponent == extended::SpecialExponent) return bits.significand == IntegerBit ? "infinity" : "nan";
     if (bits.biasedExponent == 0 && bits.significand == 0) return "zero";
     return "finite";
 }

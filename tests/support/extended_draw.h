@@ -36,14 +36,14 @@ public:
                 for (std::uint32_t n = Below(4); n > 0; --n) s |= std::uint64_t{1} << Below(63);
                 return s;
             }
-            case 1: return ~std::uint64_t{0} << Below(64);            // a run of ones from the top: carries
-            case 2: return IntegerBit | (Bits() >> Between(1, 63));     // leading zeros after the integer bit
+            case 1: return ~std::uint64_t{0} << Below(64);                      // a run of ones from the top: carries
+            case 2: return IntegerBit | (Bits() >> Between(1, 63));             // leading zeros after the integer bit
             case 3: return IntegerBit | ((std::uint64_t{1} << Below(63)) - 1);  // ones at the bottom
-            case 4: {                                                   // a small odd integer, left-aligned
+            case 4: {                                                           // a small odd integer, left-aligned
                 const std::uint64_t odd = (Bits() & 0xFFFF) | 1;
                 return odd << std::countl_zero(odd);
             }
-            case 5: return TenToThe(Below(28));                         // the formatter's exact powers of ten
+            case 5: return TenToThe(Below(28));  // the formatter's exact powers of ten
             case 6: return WithTail(IntegerBit | Bits(), Between(1, 63));
             default: return IntegerBit | Bits();
         }
@@ -61,8 +61,8 @@ public:
     std::uint32_t BiasedExponent() {
         switch (Below(8)) {
             case 0: return static_cast<std::uint32_t>(Between(1, 0x7FFE));
-            case 1: return static_cast<std::uint32_t>(Between(1, 140));             // the bottom of the range
-            case 2: return static_cast<std::uint32_t>(Between(0x7FFE - 140, 0x7FFE));  // the top
+            case 1: return static_cast<std::uint32_t>(Between(1, 140));                    // the bottom of the range
+            case 2: return static_cast<std::uint32_t>(Between(0x7FFE - 140, 0x7FFE));      // the top
             case 3: return static_cast<std::uint32_t>(Between(Bias - 1100, Bias - 1000));  // double subnormals
             case 4: return static_cast<std::uint32_t>(Between(Bias + 1000, Bias + 1030));  // double overflow
             default: return static_cast<std::uint32_t>(Between(Bias - 80, Bias + 80));
@@ -78,11 +78,12 @@ public:
             case 1: return {IntegerBit, static_cast<std::uint16_t>(sign | 0x7FFF)};
             case 2: return {IntegerBit | 0x4000000000000000U | payload, static_cast<std::uint16_t>(sign | 0x7FFF)};
             case 3: return {IntegerBit | (payload | 1), static_cast<std::uint16_t>(sign | 0x7FFF)};  // signaling
-            case 4: return {0xC000000000000000U, 0xFFFF};                                          // indefinite
-            case 5: return {Bits() >> Below(64) & ~IntegerBit, sign};                               // denormal
-            case 6: return {IntegerBit | Bits(), sign};                                               // pseudo-denormal
-            case 7: return {Bits() >> 1, static_cast<std::uint16_t>(sign | Between(1, 0x7FFF))};    // unnormal, pseudo-NaN
-            default: return {WithTail(Bits() >> 1, Between(1, 63)) & ~IntegerBit, sign};           // denormal with a tail
+            case 4: return {0xC000000000000000U, 0xFFFF};                                            // indefinite
+            case 5: return {Bits() >> Below(64) & ~IntegerBit, sign};                                // denormal
+            case 6: return {IntegerBit | Bits(), sign};                                              // pseudo-denormal
+            case 7:
+                return {Bits() >> 1, static_cast<std::uint16_t>(sign | Between(1, 0x7FFF))};  // unnormal, pseudo-NaN
+            default: return {WithTail(Bits() >> 1, Between(1, 63)) & ~IntegerBit, sign};      // denormal with a tail
         }
     }
 
@@ -101,9 +102,9 @@ public:
     // An exponent sum or difference that lands near the edges of the range.
     std::int64_t EdgeTarget() {
         switch (Below(4)) {
-            case 0: return Between(-16382 - 70, -16382 + 3);  // underflow into denormals
+            case 0: return Between(-16382 - 70, -16382 + 3);    // underflow into denormals
             case 1: return Between(-16382 - 200, -16382 - 60);  // below the smallest denormal
-            case 2: return Between(16383 - 3, 16383 + 2);     // overflow
+            case 2: return Between(16383 - 3, 16383 + 2);       // overflow
             default: return Between(-60, 60);
         }
     }
@@ -175,7 +176,8 @@ inline OperandPair AddOperands(Draw& draw) {
         case 1: {  // b close to -a
             const std::uint64_t near = a.significand + static_cast<std::uint64_t>(draw.Between(-2, 2));
             if ((near & IntegerBit) == 0) return {a, a};
-            return {a, {draw.OneIn(4) ? near & ~IntegerBit : near, static_cast<std::uint16_t>(a.signExponent ^ 0x8000)}};
+            return {a,
+                    {draw.OneIn(4) ? near & ~IntegerBit : near, static_cast<std::uint16_t>(a.signExponent ^ 0x8000)}};
         }
         default: return {a, b};
     }

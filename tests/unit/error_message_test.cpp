@@ -32,12 +32,9 @@ TEST_F(ErrorMessageTest, PlacesNumberAndLocation) {
         const char* text;  // the 29 characters; the zero byte follows
     };
     const Row rows[] = {
-        {0, 0x1, "Runtime error   0 at 00000001"},
-        {7, 0x401000, "Runtime error   7 at 00401000"},
-        {42, 0xABC, "Runtime error  42 at 00000ABC"},
-        {106, 0x1A2B3C, "Runtime error 106 at 001A2B3C"},
-        {255, 0x10000000, "Runtime error 255 at 10000000"},
-        {216, 0xDEADBEEF, "Runtime error 216 at DEADBEEF"},
+        {0, 0x1, "Runtime error   0 at 00000001"},          {7, 0x401000, "Runtime error   7 at 00401000"},
+        {42, 0xABC, "Runtime error  42 at 00000ABC"},       {106, 0x1A2B3C, "Runtime error 106 at 001A2B3C"},
+        {255, 0x10000000, "Runtime error 255 at 10000000"}, {216, 0xDEADBEEF, "Runtime error 216 at DEADBEEF"},
         {200, 0xFFFFFFFF, "Runtime error 200 at FFFFFFFF"},
     };
     for (const Row& row : rows) {

@@ -39,8 +39,7 @@ TEST(RunErrorOfKindDeathTest, PendingIoCodeGivesItsLow8Bits) {
         std::uint32_t number;
     };
     const Row rows[] = {
-        {106, 106}, {2, 2}, {995, 227}, {0x1FF, 255},
-        {512, 255},         // low 8 bits 0: an error never ends with 0
+        {106, 106},     {2, 2}, {995, 227}, {0x1FF, 255}, {512, 255},  // low 8 bits 0: an error never ends with 0
         {0x10000, 255},
     };
     for (const Row& row : rows) {
@@ -68,9 +67,15 @@ TEST(RunErrorOfKindDeathTest, KindsGiveTheirTableNumberOrThemselves) {
     };
     std::vector<Row> rows;
     for (std::uint32_t kind = 1; kind < 25; ++kind) rows.push_back({kind, numberOfKind[kind]});
-    rows.insert(rows.end(), {{25, 25}, {100, 100}, {127, 127},
+    rows.insert(rows.end(), {{25, 25},
+                             {100, 100},
+                             {127, 127},
                              // Only the low 7 bits of a kind count.
-                             {128 + 1, 203}, {128 + 14, 202}, {128 + 25, 25}, {255, 127}, {0xFFFFFF80 + 21, 227}});
+                             {128 + 1, 203},
+                             {128 + 14, 202},
+                             {128 + 25, 25},
+                             {255, 127},
+                             {0xFFFFFF80 + 21, 227}});
     for (const Row& row : rows) {
         EXPECT_EXIT(RunErrorOfKind(row.kind, SomeLocation), testing::ExitedWithCode(static_cast<int>(row.number)), "")
             << "kind " << row.kind;
@@ -111,12 +116,28 @@ TEST(FaultErrorNumber, MapsEveryRowOfTheFaultTable) {
         std::uint32_t number;
     };
     const Row rows[] = {
-        {0xC0000005, 216}, {0xC000008C, 201}, {0xC000008D, 206}, {0xC000008E, 200}, {0xC000008F, 207},
-        {0xC0000090, 207}, {0xC0000091, 205}, {0xC0000092, 207}, {0xC0000093, 206}, {0xC0000094, 200},
-        {0xC0000095, 215}, {0xC0000096, 218}, {0xC00000FD, 202}, {0xC000013A, 217},
+        {0xC0000005, 216},
+        {0xC000008C, 201},
+        {0xC000008D, 206},
+        {0xC000008E, 200},
+        {0xC000008F, 207},
+        {0xC0000090, 207},
+        {0xC0000091, 205},
+        {0xC0000092, 207},
+        {0xC0000093, 206},
+        {0xC0000094, 200},
+        {0xC0000095, 215},
+        {0xC0000096, 218},
+        {0xC00000FD, 202},
+        {0xC000013A, 217},
         // Codes without a row.
-        {0, 255}, {platform::FaultIllegalInstruction, 255}, {0xC0000006, 255}, {0x80000003, 255},
-        {0xC000008B, 255}, {0xC0000097, 255}, {0xFFFFFFFF, 255},
+        {0, 255},
+        {platform::FaultIllegalInstruction, 255},
+        {0xC0000006, 255},
+        {0x80000003, 255},
+        {0xC000008B, 255},
+        {0xC0000097, 255},
+        {0xFFFFFFFF, 255},
     };
     for (const Row& row : rows) EXPECT_EQ(FaultErrorNumber(row.code), row.number) << std::hex << row.code;
 }

@@ -49,20 +49,20 @@ struct X87Result {
 // and loads the all-masked word again: on 32-bit x86 the harness's own
 // doubles pass through the x87 registers (a double is returned in st(0)),
 // where a signaling NaN under the random masks of the last check would fault.
-#define SEGMENTS_X87_EMPTY \
+#define SEGMENTS_X87_EMPTY                                                 \
     "ffree %%st(0)\n\tffree %%st(1)\n\tffree %%st(2)\n\tffree %%st(3)\n\t" \
     "ffree %%st(4)\n\tffree %%st(5)\n\tffree %%st(6)\n\tffree %%st(7)\n\tfldcw %[masked]"
 #define SEGMENTS_X87_CLOBBERS "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)", "memory"
 
-#define SEGMENTS_X87_BINARY(name, instruction)                                                          \
-    X87Result name(long double a, long double b, std::uint16_t controlWord) {                         \
-        X87Result out{0.0L, 0};                                                                        \
-        __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfldt %[a]\n\tfldt %[b]\n\t" instruction             \
-                         "\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY                          \
-                         : [r] "=m"(out.value), [sw] "=m"(out.status)                                  \
-                         : [a] "m"(a), [b] "m"(b), [cw] "m"(controlWord), [masked] "m"(AllMasked) \
-                         : SEGMENTS_X87_CLOBBERS);                                                     \
-        return out;                                                                                    \
+#define SEGMENTS_X87_BINARY(name, instruction)                                                       \
+    X87Result name(long double a, long double b, std::uint16_t controlWord) {                        \
+        X87Result out{0.0L, 0};                                                                      \
+        __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfldt %[a]\n\tfldt %[b]\n\t" instruction           \
+                         "\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY \
+                         : [r] "=m"(out.value), [sw] "=m"(out.status)                                \
+                         : [a] "m"(a), [b] "m"(b), [cw] "m"(controlWord), [masked] "m"(AllMasked)    \
+                         : SEGMENTS_X87_CLOBBERS);                                                   \
+        return out;                                                                                  \
     }
 
 // The same instructions as the native form: st(1) op st(0) into st(1), popped.
@@ -72,15 +72,15 @@ SEGMENTS_X87_BINARY(X87Add, "faddp %%st, %%st(1)")
 
 // One operand loaded by `load`, then `instruction` on st(0); an empty
 // instruction leaves the loaded value as it is.
-#define SEGMENTS_X87_UNARY(name, Operand, load)                                                              \
-    X87Result name(Operand a, std::uint16_t controlWord) {                                                   \
-        X87Result out{0.0L, 0};                                                                              \
-        __asm__ volatile("fldcw %[cw]\n\tfnclex\n\t" load                                                   \
-                         "\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY           \
-                         : [r] "=m"(out.value), [sw] "=m"(out.status)                                        \
-                         : [a] "m"(a), [cw] "m"(controlWord), [masked] "m"(AllMasked)                        \
-                         : SEGMENTS_X87_CLOBBERS);                                                           \
-        return out;                                                                                          \
+#define SEGMENTS_X87_UNARY(name, Operand, load)                                                      \
+    X87Result name(Operand a, std::uint16_t controlWord) {                                           \
+        X87Result out{0.0L, 0};                                                                      \
+        __asm__ volatile("fldcw %[cw]\n\tfnclex\n\t" load                                            \
+                         "\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[r]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY \
+                         : [r] "=m"(out.value), [sw] "=m"(out.status)                                \
+                         : [a] "m"(a), [cw] "m"(controlWord), [masked] "m"(AllMasked)                \
+                         : SEGMENTS_X87_CLOBBERS);                                                   \
+        return out;                                                                                  \
     }
 
 SEGMENTS_X87_UNARY(X87RoundToInteger, long double, "fldt %[a]\n\tfrndint")
@@ -107,20 +107,20 @@ struct X87Ordering {
 };
 
 // fcomip / fucomip with a in st(0) and b in st(1): CF, ZF and PF give the order.
-#define SEGMENTS_X87_COMPARE(name, instruction)                                                        \
-    X87Ordering name(long double a, long double b, std::uint16_t controlWord) {                       \
-        std::uint16_t status = 0;                                                                      \
-        bool carry = false, zero = false, parity = false;                                              \
-        __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfldt %[b]\n\tfldt %[a]\n\t" instruction             \
-                         "\n\tfnstsw %[sw]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY                                        \
-                         : [sw] "=m"(status), "=@ccc"(carry), "=@ccz"(zero), "=@ccp"(parity)           \
+#define SEGMENTS_X87_COMPARE(name, instruction)                                                   \
+    X87Ordering name(long double a, long double b, std::uint16_t controlWord) {                   \
+        std::uint16_t status = 0;                                                                 \
+        bool carry = false, zero = false, parity = false;                                         \
+        __asm__ volatile("fldcw %[cw]\n\tfnclex\n\tfldt %[b]\n\tfldt %[a]\n\t" instruction        \
+                         "\n\tfnstsw %[sw]\n\tfnclex\n\t" SEGMENTS_X87_EMPTY                      \
+                         : [sw] "=m"(status), "=@ccc"(carry), "=@ccz"(zero), "=@ccp"(parity)      \
                          : [a] "m"(a), [b] "m"(b), [cw] "m"(controlWord), [masked] "m"(AllMasked) \
-                         : SEGMENTS_X87_CLOBBERS);                                                     \
-        const Ordering ordering = parity ? Ordering::Unordered                                         \
-                                  : zero ? Ordering::Equal                                             \
-                                  : carry ? Ordering::Less                                             \
-                                          : Ordering::Greater;                                         \
-        return {ordering, status};                                                                     \
+                         : SEGMENTS_X87_CLOBBERS);                                                \
+        const Ordering ordering = parity  ? Ordering::Unordered                                   \
+                                  : zero  ? Ordering::Equal                                       \
+                                  : carry ? Ordering::Less                                        \
+                                          : Ordering::Greater;                                    \
+        return {ordering, status};                                                                \
     }
 
 SEGMENTS_X87_COMPARE(X87CompareOrdered, "fcomip %%st(1), %%st")
@@ -146,9 +146,7 @@ Extended FromLongDouble(long double value) {
 std::uint64_t Count() { return test_support::NumberFromEnvironment("SEGMENTS_DIFFERENTIAL_COUNT", 10000000U); }
 
 // A control word with the program's precision and rounding and random masks.
-std::uint16_t RandomMasks(Draw& draw) {
-    return static_cast<std::uint16_t>(ProgramWordWithoutMasks | draw.Below(64));
-}
+std::uint16_t RandomMasks(Draw& draw) { return static_cast<std::uint16_t>(ProgramWordWithoutMasks | draw.Below(64)); }
 
 std::string Flags(std::uint16_t status) {
     char text[8];
@@ -244,9 +242,7 @@ TEST(ExtendedAgainstX87, Multiply) { RunBinaryKind(1, "multiply", MultiplyOperan
 TEST(ExtendedAgainstX87, Divide) { RunBinaryKind(2, "divide", DivideOperands, DivideUnder, X87Divide); }
 TEST(ExtendedAgainstX87, Add) { RunBinaryKind(3, "add", AddOperands, AddUnder, X87Add); }
 
-TEST(ExtendedAgainstX87, RoundToDouble) {
-    RunUnaryKind(4, "to double", ToDoubleOperand, ToDoubleUnder, X87ToDouble);
-}
+TEST(ExtendedAgainstX87, RoundToDouble) { RunUnaryKind(4, "to double", ToDoubleOperand, ToDoubleUnder, X87ToDouble); }
 
 TEST(ExtendedAgainstX87, RoundToInteger) {
     RunUnaryKind(5, "round to integer", RoundToIntegerOperand, RoundToIntegerUnder, X87RoundToInteger);

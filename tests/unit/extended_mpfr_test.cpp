@@ -141,7 +141,8 @@ bool CheckBinary(const char* kind, Mismatches& mismatches, OperandPair x, MpfrBi
     const Reference expected = ReferenceBinary(reference, x.a, x.b);
     if (!expected.defined) return false;
     const Outcome got = soft(x.a, x.b, AllMasked);
-    Compare(mismatches, kind, [&] { return Hex(x.a) + " " + Hex(x.b); }, expected, got.value, got.flags);
+    Compare(
+        mismatches, kind, [&] { return Hex(x.a) + " " + Hex(x.b); }, expected, got.value, got.flags);
     return true;
 }
 
@@ -194,8 +195,9 @@ TEST(ExtendedAgainstMpfr, RoundToInteger) {
         mpfr_rint(result.Get(), x.Get(), MPFR_RNDN);  // an integer below 2^64: exact in 64 bits
         const std::uint8_t flags = mpfr_equal_p(result.Get(), x.Get()) ? 0 : FlagInexact;
         const Outcome got = RoundToIntegerUnder(a, AllMasked);
-        Compare(mismatches, "round to integer", [&] { return Hex(a); }, {GetExtended(result.Get()), flags, true},
-                got.value, got.flags);
+        Compare(
+            mismatches, "round to integer", [&] { return Hex(a); }, {GetExtended(result.Get()), flags, true}, got.value,
+            got.flags);
         return true;
     });
 }
@@ -206,16 +208,18 @@ TEST(ExtendedAgainstMpfr, FromInt64AndDouble) {
         const std::int64_t integer = test::Int64Operand(draw);
         mpfr_set_si(x.Get(), static_cast<long>(integer), MPFR_RNDN);
         const Outcome fromInteger = FromInt64Under(integer);
-        Compare(mismatches, "from int64", [&] { return std::to_string(integer); }, {GetExtended(x.Get()), 0, true},
-                fromInteger.value, fromInteger.flags);
+        Compare(
+            mismatches, "from int64", [&] { return std::to_string(integer); }, {GetExtended(x.Get()), 0, true},
+            fromInteger.value, fromInteger.flags);
 
         const std::uint64_t bits = test::DoubleOperandBits(draw);
         const auto value = std::bit_cast<double>(bits);
         if ((bits & 0x7FF0000000000000U) == 0x7FF0000000000000U) return true;  // NaNs and infinities
         mpfr_set_d(x.Get(), value, MPFR_RNDN);
         const Outcome fromDouble = FromDoubleUnder(value, AllMasked);
-        Compare(mismatches, "from double", [&] { return std::to_string(bits); }, {GetExtended(x.Get()), 0, true},
-                fromDouble.value, fromDouble.flags);
+        Compare(
+            mismatches, "from double", [&] { return std::to_string(bits); }, {GetExtended(x.Get()), 0, true},
+            fromDouble.value, fromDouble.flags);
         return true;
     });
 }

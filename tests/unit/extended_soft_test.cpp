@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/faults.h"
 #include "extended/soft_core.h"
 #include "extended/uint128.h"
+#include "platform/faults.h"
 
 namespace extended {
 namespace {
@@ -18,8 +18,16 @@ namespace {
 #if defined(SEGMENTS_HAVE_BUILTIN_UINT128)
 TEST(Uint128, PortableFormAgreesWithTheCompilers) {
     std::mt19937_64 random(11);
-    const std::uint64_t edges[] = {0, 1, 2, 0x7FFFFFFFFFFFFFFFU, 0x8000000000000000U, 0x8000000000000001U,
-                                   0xFFFFFFFF00000000U, 0x00000000FFFFFFFFU, ~std::uint64_t{0} - 1, ~std::uint64_t{0}};
+    const std::uint64_t edges[] = {0,
+                                   1,
+                                   2,
+                                   0x7FFFFFFFFFFFFFFFU,
+                                   0x8000000000000000U,
+                                   0x8000000000000001U,
+                                   0xFFFFFFFF00000000U,
+                                   0x00000000FFFFFFFFU,
+                                   ~std::uint64_t{0} - 1,
+                                   ~std::uint64_t{0}};
     const auto draw = [&](int i) { return i % 3 == 0 ? edges[random() % 10] : random() >> (random() % 64); };
     for (int i = 0; i < 300000; ++i) {
         const std::uint64_t a = draw(i), b = draw(i + 1);

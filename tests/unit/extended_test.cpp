@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "extended/extended.h"
 #include "platform/faults.h"
 #include "platform/fpu.h"
 #include "platform/platform.h"
-#include "extended/extended.h"
 
 namespace extended {
 namespace {
@@ -23,8 +23,8 @@ constexpr std::uint16_t NothingMasked = 0x1300;
 constexpr std::uint64_t One = 0x8000000000000000U;  // the significand of a power of two
 
 Extended Make(std::uint16_t signExponent, std::uint64_t significand) {
-    return ExtendedFromBits({(signExponent & 0x8000U) != 0, static_cast<std::uint16_t>(signExponent & 0x7FFFU),
-                             significand});
+    return ExtendedFromBits(
+        {(signExponent & 0x8000U) != 0, static_cast<std::uint16_t>(signExponent & 0x7FFFU), significand});
 }
 
 // 2^exponent.
@@ -83,14 +83,13 @@ TEST_F(ExtendedMasked, BinaryOperationsRoundOnceToNearestEven) {
         {"cancellation is exact", Add, Make(0x3FFF, One | 1), Make(0xBFFF, One), 0x3FC0, One},
         {"half the smallest normal is denormal", Multiply, Power(-16382), ExtendedFromDouble(0.5), 0x0000,
          0x4000000000000000U},
-        {"half the smallest denormal is a tie, to zero", Multiply, Make(0x0000, 1), ExtendedFromDouble(0.5), 0x0000,
-         0},
-        {"three quarters of the smallest denormal rounds up to it", Multiply, Make(0x0000, 1),
-         ExtendedFromDouble(0.75), 0x0000, 1},
+        {"half the smallest denormal is a tie, to zero", Multiply, Make(0x0000, 1), ExtendedFromDouble(0.5), 0x0000, 0},
+        {"three quarters of the smallest denormal rounds up to it", Multiply, Make(0x0000, 1), ExtendedFromDouble(0.75),
+         0x0000, 1},
         {"denormal sum reaching the smallest normal", Add, Make(0x0000, 0x7FFFFFFFFFFFFFFFU), Make(0x0000, 1), 0x0001,
          One},
-        {"a product just below the smallest normal: a denormal tie, to even, which is the smallest normal",
-         Multiply, Make(0x3FFE, ~std::uint64_t{0}), Power(-16382), 0x0001, One},
+        {"a product just below the smallest normal: a denormal tie, to even, which is the smallest normal", Multiply,
+         Make(0x3FFE, ~std::uint64_t{0}), Power(-16382), 0x0001, One},
         {"overflow gives infinity", Multiply, Power(16383), ExtendedFromInt64(2), 0x7FFF, One},
         {"negative overflow", Divide, Power(16383), Make(0xBFFE, One), 0xFFFF, One},
         {"1/0 is infinity", Divide, ExtendedFromInt64(1), ExtendedFromInt64(0), 0x7FFF, One},
@@ -146,7 +145,7 @@ TEST_F(ExtendedMasked, RoundToIntegerTiesToEvenAndKeepsTheSign) {
     struct Case {
         double value;
         double integer;
-    } const cases[] = {{0.5, 0.0},   {1.5, 2.0},     {2.5, 2.0},   {-2.5, -2.0}, {-0.5, -0.0},
+    } const cases[] = {{0.5, 0.0},   {1.5, 2.0},     {2.5, 2.0},   {-2.5, -2.0},  {-0.5, -0.0},
                        {-0.3, -0.0}, {0.49999, 0.0}, {2.50001, 3}, {1e300, 1e300}};
     for (const Case& c : cases) {
         const double got = RoundToDouble(RoundToInteger(ExtendedFromDouble(c.value)));

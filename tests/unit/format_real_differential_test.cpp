@@ -279,8 +279,9 @@ private:
             case 0: return Signed(std::bit_cast<double>(random_() & 0x000FFFFFFFFFFFFFU));  // subnormal
             case 1: return Signed(Nudge(DBL_MIN, Between(-5, 5)));
             case 2: return Signed(Nudge(DBL_MAX, -Between(0, 20)));
-            default: return Signed(std::ldexp(1.0 + static_cast<double>(Below(1U << 20)) / 0x1p20,
-                                              (random_() & 1U) != 0 ? Between(900, 1023) : -Between(900, 1074)));
+            default:
+                return Signed(std::ldexp(1.0 + static_cast<double>(Below(1U << 20)) / 0x1p20,
+                                         (random_() & 1U) != 0 ? Between(900, 1023) : -Between(900, 1074)));
         }
     }
 
@@ -338,9 +339,8 @@ TEST(FormatRealDifferential, MatchesTheExactReferenceOverTheWholeRange) {
         check(static_cast<int>(shapes() % 300), static_cast<int>(shapes() % 240));
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    std::printf("compared %llu texts of %llu values in %.1f s (seed %llu)\n",
-                static_cast<unsigned long long>(compared), static_cast<unsigned long long>(count), seconds.count(),
-                static_cast<unsigned long long>(seed));
+    std::printf("compared %llu texts of %llu values in %.1f s (seed %llu)\n", static_cast<unsigned long long>(compared),
+                static_cast<unsigned long long>(count), seconds.count(), static_cast<unsigned long long>(seed));
     EXPECT_EQ(mismatches.Count(), 0U);
 }
 
@@ -353,11 +353,15 @@ TEST(FormatRealDifferential, ReferenceAgreesWithKnownTexts) {
         const char* text;
     };
     const Row rows[] = {
-        {0.0625, 0, 3, "0.063"},           {0.1235, 0, 3, "0.124"},
-        {1.0005, 0, 3, "1.000"},           {-0.0, 0, 3, "-0.000"},
-        {9.9996, 0, 3, "10.000"},          {16383.5, 0, 3, "16383.500"},
+        {0.0625, 0, 3, "0.063"},
+        {0.1235, 0, 3, "0.124"},
+        {1.0005, 0, 3, "1.000"},
+        {-0.0, 0, 3, "-0.000"},
+        {9.9996, 0, 3, "10.000"},
+        {16383.5, 0, 3, "16383.500"},
         {0x1p63, 0, 3, "9223372036854775810.000"},
-        {0x1p120, 0, 3, " 1.3E+0036"},     {129.0, 10, -1, " 1.3E+0002"},
+        {0x1p120, 0, 3, " 1.3E+0036"},
+        {129.0, 10, -1, " 1.3E+0002"},
         {1.0 / 3.0, 0, 20, "0.33333333333333331000"},
     };
     for (const Row& row : rows) {

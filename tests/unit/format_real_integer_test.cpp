@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fpu.h"
 #include "extended/extended.h"
+#include "platform/fpu.h"
 #include "textio/format_real.h"
 #include "textio/format_real_integer.h"
 
@@ -61,9 +61,9 @@ protected:
 
     // Significands that make products land on or next to a rounding boundary.
     std::uint64_t Awkward() {
-        static constexpr std::uint64_t Patterns[] = {
-            IntegerBit,           IntegerBit | 1,       0xC000000000000000U, 0xA000000000000000U,
-            0xFFFFFFFFFFFFFFFFU, 0xFFFFFFFFFFFFFFFEU, 0x8000000000000003U, 0xB1A2BC2EC5000000U};
+        static constexpr std::uint64_t Patterns[] = {IntegerBit,          IntegerBit | 1,      0xC000000000000000U,
+                                                     0xA000000000000000U, 0xFFFFFFFFFFFFFFFFU, 0xFFFFFFFFFFFFFFFEU,
+                                                     0x8000000000000003U, 0xB1A2BC2EC5000000U};
         return Patterns[random() % std::size(Patterns)];
     }
 
@@ -84,9 +84,10 @@ TEST_F(IntegerSteps, DivideRoundsAsTheUnit) {
     for (int i = 0; i < Draws; ++i) {
         const Magnitude a = Random(-70, 70);
         Magnitude b = Random(-70, 70);
-        if (i % 2 == 1) { b = {PowersOfTenLow[i % PowersOfTenLowCount].significand,
-                             std::int64_t{PowersOfTenLow[i % PowersOfTenLowCount].biasedExponent} - ExponentBias};
-    }
+        if (i % 2 == 1) {
+            b = {PowersOfTenLow[i % PowersOfTenLowCount].significand,
+                 std::int64_t{PowersOfTenLow[i % PowersOfTenLowCount].biasedExponent} - ExponentBias};
+        }
         if (i % 7 == 3) b.significand = Awkward();
         ExpectSame(DivideMagnitudes(a, b), Divide(ToExtended(a), ToExtended(b)), a, b);
     }
@@ -133,10 +134,10 @@ TEST_F(IntegerSteps, OnlyUnderAControlWordThatRoundsAsTheyDo) {
         std::uint16_t word;
         bool matches;
     };
-    for (const Row row : {Row{0x037F, true}, Row{0x0372, true}, Row{0x135F, false} /* precision unmasked */,
-                          Row{0x1732, false} /* rounding down */, Row{0x1B32, false} /* rounding up */,
-                          Row{0x1F32, false} /* towards zero */, Row{0x1232, false} /* 53 bits */,
-                          Row{0x1032, false} /* 24 bits */}) {
+    for (const Row row :
+         {Row{0x037F, true}, Row{0x0372, true}, Row{0x135F, false} /* precision unmasked */,
+          Row{0x1732, false} /* rounding down */, Row{0x1B32, false} /* rounding up */,
+          Row{0x1F32, false} /* towards zero */, Row{0x1232, false} /* 53 bits */, Row{0x1032, false} /* 24 bits */}) {
         platform::ResetFpu(row.word);
         EXPECT_EQ(IntegerStepsMatchTheUnit(), row.matches) << std::hex << row.word;
         platform::ResetFpu(ResetControlWord);

@@ -18,7 +18,6 @@ using namespace extended;
 
 namespace {
 
-
 std::string Format(Extended value, std::int32_t width, std::int32_t decimals) {
     RealText out;
     FormatReal(value, width, decimals, out);
@@ -105,8 +104,7 @@ TEST(FormatReal, OtherWidthsAndDecimals) {
 }
 
 TEST(FormatReal, LongestTextsAreExactly255Characters) {
-    const std::string longestFixed =
-        "-1329227995784915725000000000000000000." + std::string(216, '0');
+    const std::string longestFixed = "-1329227995784915725000000000000000000." + std::string(216, '0');
     ASSERT_EQ(longestFixed.size(), 255U);
     ExpectRows({
         {-JustBelow2To120, 0, 216, longestFixed, "sign, 37 integer digits, point, 216 decimals"},
@@ -151,18 +149,10 @@ TEST(FormatReal, InfinitiesAndNaNs) {
         std::string expected;
     };
     const SpecialRow rows[] = {
-        {plusInfinity, 0, 3, "+Inf"},
-        {minusInfinity, 0, 3, "-Inf"},
-        {plusInfinity, 8, 3, "    +Inf"},
-        {minusInfinity, 4, 3, "-Inf"},
-        {plusInfinity, 0, -1, "+Inf"},
-        {quietNaN, 0, 3, "Nan"},
-        {negativeNaN, 0, 3, "Nan"},
-        {signallingNaN, 0, -1, "Nan"},
-        {quietNaN, 2, 3, "Nan"},
-        {quietNaN, 5, 3, "  Nan"},
-        {quietNaN, 300, 3, Spaces(252) + "Nan"},
-        {minusInfinity, INT32_MIN, 3, "-Inf"},
+        {plusInfinity, 0, 3, "+Inf"},  {minusInfinity, 0, 3, "-Inf"},           {plusInfinity, 8, 3, "    +Inf"},
+        {minusInfinity, 4, 3, "-Inf"}, {plusInfinity, 0, -1, "+Inf"},           {quietNaN, 0, 3, "Nan"},
+        {negativeNaN, 0, 3, "Nan"},    {signallingNaN, 0, -1, "Nan"},           {quietNaN, 2, 3, "Nan"},
+        {quietNaN, 5, 3, "  Nan"},     {quietNaN, 300, 3, Spaces(252) + "Nan"}, {minusInfinity, INT32_MIN, 3, "-Inf"},
     };
     for (const SpecialRow& row : rows) {
         EXPECT_EQ(Format(row.value, row.width, row.decimals), row.expected)
@@ -172,9 +162,9 @@ TEST(FormatReal, InfinitiesAndNaNs) {
 
 TEST(FormatReal, EncodingsNoDoubleWidensToStillGiveSomeText) {
     const ExtendedBits odd[] = {
-        {false, 0, 1},                               // denormal
-        {true, 0, IntegerBit | 5},                   // pseudo-denormal
-        {false, 16383, 0x4000000000000000U},          // unnormal
+        {false, 0, 1},                        // denormal
+        {true, 0, IntegerBit | 5},            // pseudo-denormal
+        {false, 16383, 0x4000000000000000U},  // unnormal
         {false, SpecialExponent, 0},          // pseudo-infinity
     };
     for (const ExtendedBits& bits : odd) {
@@ -194,8 +184,8 @@ TEST(FindDecimalExponent, ScalesIntoOneToSixteen) {
         std::int32_t exponent;
     };
     const ExponentRow rows[] = {
-        {1.0, 0},  {15.99, 0},       {16.0, 1},   {16383.5, 4}, {123456789.123, 7},
-        {1e17, 16}, {0.5, -1},       {1e-300, -301}, {5e-324, -324}, {1.7976931348623157e308, 308},
+        {1.0, 0},   {15.99, 0}, {16.0, 1},      {16383.5, 4},   {123456789.123, 7},
+        {1e17, 16}, {0.5, -1},  {1e-300, -301}, {5e-324, -324}, {1.7976931348623157e308, 308},
     };
     for (const ExponentRow& row : rows) {
         const ScaledReal scaled = FindDecimalExponent(ExtendedFromDouble(row.value));

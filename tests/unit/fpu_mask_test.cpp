@@ -117,12 +117,9 @@ TEST_F(FpuMaskTest, ValueReplacesTheMasksOfTheCurrentWordOrLeavesIt) {
         std::uint16_t after;
     };
     const Row rows[] = {
-        {0x133F, Stored::Value, 0, 0x1300},
-        {0x1300, Stored::Value, 0x3F, 0x133F},
-        {0x1300, Stored::Value, 0xFFFFFFC0, 0x1300},
-        {0x133F, Stored::NoKey, 0, 0x133F},
-        {0x1315, Stored::NoValue, 0, 0x1315},
-        {0x133F, Stored::WrongSize, 0, 0x133F},
+        {0x133F, Stored::Value, 0, 0x1300},          {0x1300, Stored::Value, 0x3F, 0x133F},
+        {0x1300, Stored::Value, 0xFFFFFFC0, 0x1300}, {0x133F, Stored::NoKey, 0, 0x133F},
+        {0x1315, Stored::NoValue, 0, 0x1315},        {0x133F, Stored::WrongSize, 0, 0x133F},
     };
     for (const Row& row : rows) {
         fake.stored = row.stored;

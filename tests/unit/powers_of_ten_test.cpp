@@ -11,9 +11,9 @@
 
 namespace textio {
 
-using extended::ExtendedBits;
 using extended::Add;
 using extended::ExponentBias;
+using extended::ExtendedBits;
 using test_support::BigNatural;
 
 namespace {

@@ -145,29 +145,50 @@ TEST_P(Tokens, ReadTheSameInEveryChunking) {
 const std::string Zeros31 = std::string(31, '0');
 
 const TokenCase TokenCases[] = {
-    {"every spelling the reader accepts", "+5 -0 $1F 0x10 x1f $FFFFFFFF 007",
+    {"every spelling the reader accepts",
+     "+5 -0 $1F 0x10 x1f $FFFFFFFF 007",
      {{5, 0}, {0, 0}, {31, 0}, {16, 0}, {31, 0}, {-1, 0}, {7, 0}}},
     {"the ends of the 32-bit range", "2147483647 -2147483648", {{INT32_MAX, 0}, {INT32_MIN, 0}}},
     {"just outside the range", "2147483648 -2147483649 1", {Malformed, Malformed, {1, 0}}},
-    {"blanks of every kind between tokens", "\n\n\t 3\t\t4\r\n\r\n\x01\x1f 5\x00" "6 \r7"s,
+    {"blanks of every kind between tokens",
+     "\n\n\t 3\t\t4\r\n\r\n\x01\x1f 5\x00"
+     "6 \r7"s,
      {{3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}},
-    {"a malformed token is one token and reading goes on", "12abc 1.5 5,6 -- $ 0x 8",
+    {"a malformed token is one token and reading goes on",
+     "12abc 1.5 5,6 -- $ 0x 8",
      {Malformed, Malformed, Malformed, Malformed, Malformed, Malformed, {8, 0}}},
-    {"bytes above 127 and DEL are no blanks", "1\xE9" "2 \xA0 \x7F 9", {Malformed, Malformed, Malformed, {9, 0}}},
-    {"a token of exactly 32 bytes", Zeros31 + "5 -" + std::string(30, '0') + "1 $" + std::string(23, '0') + "FFFFFFFF",
+    {"bytes above 127 and DEL are no blanks",
+     "1\xE9"
+     "2 \xA0 \x7F 9",
+     {Malformed, Malformed, Malformed, {9, 0}}},
+    {"a token of exactly 32 bytes",
+     Zeros31 + "5 -" + std::string(30, '0') + "1 $" + std::string(23, '0') + "FFFFFFFF",
      {{5, 0}, {-1, 0}, {-1, 0}}},
     {"a malformed token of exactly 32 bytes", Zeros31 + "a 4", {Malformed, {4, 0}}},
     {"33 bytes are one over-long token", std::string(33, '1') + " 7", {Malformed, {7, 0}}},
-    {"40 digits are one over-long token", "1234567890123456789012345678901234567890 12345678\n9",
+    {"40 digits are one over-long token",
+     "1234567890123456789012345678901234567890 12345678\n9",
      {Malformed, {12345678, 0}, {9, 0}}},
     {"38 zeros then 12 are one over-long token", std::string(38, '0') + "12\n9", {Malformed, {9, 0}}},
     {"an over-long hexadecimal token", "$" + std::string(24, '0') + "FFFFFFFF 3", {Malformed, {3, 0}}},
     {"an over-long token up to the end of the input", std::string(50, '9'), {Malformed}},
     {"an over-long token ended by a CR LF", std::string(35, '1') + "\r\n8", {Malformed, {8, 0}}},
-    {"an over-long token ended by a NUL", std::string(33, '1') + "\x00" "4"s, {Malformed, {4, 0}}},
-    {"an over-long token ended by byte 26, which ends the input", std::string(40, '9') + "\x1a" "5", {Malformed}},
-    {"a number ended by byte 26", "1 2\x1a" "3 4", {{1, 0}, {2, 0}}},
-    {"byte 26 inside a token ends it and the input", "12\x1a" "34", {{12, 0}}},
+    {"an over-long token ended by a NUL",
+     std::string(33, '1') + "\x00"
+                            "4"s,
+     {Malformed, {4, 0}}},
+    {"an over-long token ended by byte 26, which ends the input",
+     std::string(40, '9') + "\x1a"
+                            "5",
+     {Malformed}},
+    {"a number ended by byte 26",
+     "1 2\x1a"
+     "3 4",
+     {{1, 0}, {2, 0}}},
+    {"byte 26 inside a token ends it and the input",
+     "12\x1a"
+     "34",
+     {{12, 0}}},
     {"nothing but blanks", " \t\r\n\r\n ", {}},
     {"no input at all", "", {}},
 };
@@ -246,8 +267,7 @@ bool operator==(const Statement& a, const Statement& b) {
 }
 
 void PrintTo(const Statement& s, std::ostream* os) {
-    *os << '{' << s.values[0] << ' ' << s.values[1] << ' ' << s.values[2] << ' ' << s.values[3] << "} code "
-        << s.code;
+    *os << '{' << s.values[0] << ' ' << s.values[1] << ' ' << s.values[2] << ' ' << s.values[3] << "} code " << s.code;
 }
 
 struct StatementCase {
@@ -285,13 +305,24 @@ const StatementCase StatementCases[] = {
     {"one number per line", "1\n2\n3\n4\n5 6\n7\n8\n9\n", {{1, 2, 3, 4}, 0}, {{5, 6, 7, 8}, 0}, "9\n"},
     {"lines ended by CR alone", "1 2 3 4\r5 6 7 8\r9\r", {{1, 2, 3, 4}, 0}, {{0, 0, 0, 0}, 0}, ""},
     {"empty lines and tabs", "\n\n\t1\t2\n\n3 4 x\n\t5\t6 7 8", {{1, 2, 3, 4}, 0}, {{5, 6, 7, 8}, 0}, ""},
-    {"byte 26 after two numbers", "1 2\x1a" "3 4\n5 6 7 8\n", {{1, 2, 0, 0}, 0}, {{0, 0, 0, 0}, 0}, ""},
+    {"byte 26 after two numbers",
+     "1 2\x1a"
+     "3 4\n5 6 7 8\n",
+     {{1, 2, 0, 0}, 0},
+     {{0, 0, 0, 0}, 0},
+     ""},
     {"no line end after the last number", "1 2 3 4\n5 6 7 8", {{1, 2, 3, 4}, 0}, {{5, 6, 7, 8}, 0}, ""},
     {"empty input", "", {{0, 0, 0, 0}, 0}, {{0, 0, 0, 0}, 0}, ""},
-    {"a malformed token: the statement reads on across lines", "abc 1 2\n3 4 5\n6 7 8 9\n\n",
-     {{0, 1, 2, 3}, CodeMalformedNumber}, {{6, 7, 8, 9}, 0}, "\n"},
-    {"an over-long token: the statement reads on", std::string(40, '7') + " 1 2 3 x\n5 6 7 8\n",
-     {{0, 1, 2, 3}, CodeMalformedNumber}, {{5, 6, 7, 8}, 0}, ""},
+    {"a malformed token: the statement reads on across lines",
+     "abc 1 2\n3 4 5\n6 7 8 9\n\n",
+     {{0, 1, 2, 3}, CodeMalformedNumber},
+     {{6, 7, 8, 9}, 0},
+     "\n"},
+    {"an over-long token: the statement reads on",
+     std::string(40, '7') + " 1 2 3 x\n5 6 7 8\n",
+     {{0, 1, 2, 3}, CodeMalformedNumber},
+     {{5, 6, 7, 8}, 0},
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Statements,
@@ -331,7 +362,9 @@ TEST_F(Reader, EndOfInputStaysEvenWhenMoreWouldCome) {
 }
 
 TEST_F(Reader, Byte26EndsTheInputForGood) {
-    Feed({{"1 2\x1a" "3"}, {"4\n5 6 7 8\n"}});
+    Feed({{"1 2\x1a"
+           "3"},
+          {"4\n5 6 7 8\n"}});
     EXPECT_EQ(ReadInteger(stream), 1);
     EXPECT_EQ(ReadInteger(stream), 2);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(ReadInteger(stream), 0);
@@ -344,7 +377,10 @@ TEST_F(Reader, Byte26EndsTheInputForGood) {
 
 TEST_F(Reader, WithoutCrLfFlagByte26IsABlankAndEveryCallAsksAgain) {
     stream.flags = 0;
-    Feed({{"1\x1a" "2"}, {""}, {"3\n"}});
+    Feed({{"1\x1a"
+           "2"},
+          {""},
+          {"3\n"}});
     EXPECT_EQ(ReadInteger(stream), 1);
     EXPECT_EQ(ReadInteger(stream), 2);
     EXPECT_EQ(ReadInteger(stream), 3) << "an end of the input is not remembered";

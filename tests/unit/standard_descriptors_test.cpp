@@ -334,14 +334,12 @@ TEST_P(Handles, FollowTheRecordAndTheMode) {
     EXPECT_EQ(stream.handle, c.descriptor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Handles,
-                         testing::Values(HandleCase{Record::Input, ModeInput, 0},
-                                         HandleCase{Record::Output, ModeOutput, 1},
-                                         HandleCase{Record::Error, ModeOutput, 2},
-                                         HandleCase{Record::Plain, ModeOutput, 1},
-                                         HandleCase{Record::Error, ModeInput, 0},
-                                         HandleCase{Record::Output, ModeInput, 0},
-                                         HandleCase{Record::Output, ModeInOut, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Handles,
+    testing::Values(HandleCase{Record::Input, ModeInput, 0}, HandleCase{Record::Output, ModeOutput, 1},
+                    HandleCase{Record::Error, ModeOutput, 2}, HandleCase{Record::Plain, ModeOutput, 1},
+                    HandleCase{Record::Error, ModeInput, 0}, HandleCase{Record::Output, ModeInput, 0},
+                    HandleCase{Record::Output, ModeInOut, 0}));
 
 // ---------------------------------------------------------------------------
 // Input: reads from every kind of source; the device type is never asked.
@@ -405,10 +403,12 @@ INSTANTIATE_TEST_SUITE_P(Table, InputSources,
                          testing::Values(InputCase{Source::Pipe, "12 -3\r\n$1F", {12, -3, 31}},
                                          InputCase{Source::File, "12 -3\r\n$1F", {12, -3, 31}},
                                          InputCase{Source::Socket, "12 -3\r\n$1F", {12, -3, 31}},
-                                         InputCase{Source::DevNull, "", {}},
-                                         InputCase{Source::Pipe, "", {}},
+                                         InputCase{Source::DevNull, "", {}}, InputCase{Source::Pipe, "", {}},
                                          InputCase{Source::Pipe, "1\x1a 2", {1}},
-                                         InputCase{Source::File, "1 2\x1a" "3", {1, 2}},
+                                         InputCase{Source::File,
+                                                   "1 2\x1a"
+                                                   "3",
+                                                   {1, 2}},
                                          InputCase{Source::Pipe, ManyNumbers(), ManyValues()},
                                          InputCase{Source::File, ManyNumbers(), ManyValues()}));
 

@@ -269,8 +269,8 @@ struct EndCase {
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) {
-    *os << RecordName(c.record) << " in mode " << ModeName(c.mode) << " (transfer " << c.transferResult
-        << ", flush " << c.flushResult << ", close " << c.closeResult << ')';
+    *os << RecordName(c.record) << " in mode " << ModeName(c.mode) << " (transfer " << c.transferResult << ", flush "
+        << c.flushResult << ", close " << c.closeResult << ')';
 }
 
 // Runs `end` on the case's record, whose recording drivers give the case's
@@ -307,8 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{Record::Output, ModeOutput, 0, 0, 0, "transfer close", 0},
                     EndCase{Record::Plain, ModeClosed, 0, 0, 0, "", CodeNotOpen},
                     EndCase{Record::Plain, 0, 0, 0, 0, "", CodeNotOpen},
-                    EndCase{Record::Input, ModeClosed, 0, 0, 0, "", 0},
-                    EndCase{Record::Input, 0, 0, 0, 0, "", 0},
+                    EndCase{Record::Input, ModeClosed, 0, 0, 0, "", 0}, EndCase{Record::Input, 0, 0, 0, 0, "", 0},
                     EndCase{Record::Output, ModeClosed, 0, 0, 0, "", CodeNotOpen},
                     EndCase{Record::Error, ModeClosed, 0, 0, 0, "", CodeNotOpen}));
 
@@ -337,9 +336,9 @@ enum class Direction { Input, Output };
 struct EnsureCase {
     Direction direction;
     Record record;
-    std::uint16_t mode;         // before
+    std::uint16_t mode;  // before
     std::uint32_t openResult;
-    bool opened;                // the result
+    bool opened;  // the result
     std::uint16_t modeAfter;
     const char* log;
     std::uint32_t code;

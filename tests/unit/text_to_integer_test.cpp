@@ -61,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"$0000000000FF", 255, Accepted}, Case{"0000000000002147483647", INT32_MAX, Accepted},
         Case{"-0000000000002147483648", INT32_MIN, Accepted},
         // Decimal accepts exactly the 32-bit range.
-        Case{"2147483647", INT32_MAX, Accepted}, Case{"-2147483648", INT32_MIN, Accepted},
-        Case{"2147483648", 0, 11}, Case{"-2147483649", 0, 12}, Case{"2147483650", 0, 10},
-        Case{"4294967296", 0, 10}, Case{"21474836470", 0, 11}, Case{"99999999999", 0, 10},
+        Case{"2147483647", INT32_MAX, Accepted}, Case{"-2147483648", INT32_MIN, Accepted}, Case{"2147483648", 0, 11},
+        Case{"-2147483649", 0, 12}, Case{"2147483650", 0, 10}, Case{"4294967296", 0, 10}, Case{"21474836470", 0, 11},
+        Case{"99999999999", 0, 10},
         // Only spaces are skipped in front, and only before the sign.
         Case{"  42", 42, Accepted}, Case{" -7", -7, Accepted}, Case{"\t5", 0, 1}, Case{"- 5", 0, 2},
         // Bytes that are no digit stop the conversion where they stand.

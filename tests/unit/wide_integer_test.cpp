@@ -31,7 +31,8 @@ TEST(WideToExtended, RoundsToNearestEvenBeyond64Bits) {
         EXPECT_FALSE(bits.negative);
         EXPECT_EQ(bits.biasedExponent, row.exponent) << row.high << ":" << row.low;
         EXPECT_EQ(bits.significand, row.significand) << row.high << ":" << row.low;
-        const extended::ExtendedBits negated = extended::BitsOf(WideToExtended(WideSubtract({0, 0}, {row.high, row.low})));
+        const extended::ExtendedBits negated =
+            extended::BitsOf(WideToExtended(WideSubtract({0, 0}, {row.high, row.low})));
         EXPECT_TRUE(negated.negative);
         EXPECT_EQ(negated.significand, row.significand);
     }

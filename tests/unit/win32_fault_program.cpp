@@ -8,10 +8,10 @@
 
 #include "platform/machine_config.h"
 #include "platform/platform.h"
-#include "tests/support/win32/test_support.h"
 #include "runtime/run_error.h"
 #include "runtime/start_program.h"
 #include "runtime/unit_table.h"
+#include "tests/support/win32/test_support.h"
 #include "textio/writer.h"
 
 // Each fault site is an instruction at a label of its own, so that the

@@ -38,24 +38,23 @@ TEST_P(Win32Fault, EndsTheRunWithItsErrorAtTheFaultingInstruction) {
     EXPECT_EQ(run.exitCode, GetParam().exitCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenarios, Win32Fault,
-    ::testing::Values(FaultCase{"access-violation", 216, "216", "waiting output"},
-                      // The frames inside the handler's are unwound before the run ends.
-                      FaultCase{"fault-inside-inner-frame", 216, "216", "cleaned up;"},
-                      FaultCase{"x87-divide-by-zero", 200, "200", ""},
-                      // Mask 0 from the machine's configuration: every x87 exception faults.
-                      FaultCase{"inexact-unmasked", 207, "207", ""},
-                      // The same mask read from the registry value the fixture set.
-                      FaultCase{"registry-mask", 207, "207", ""},
-                      FaultCase{"integer-divide-by-zero", 200, "200", ""},
-                      FaultCase{"privileged-instruction", 218, "218", ""}),
-    [](const auto& testCase) {
-        std::string name = testCase.param.scenario;
-        for (char& c : name)
-            if (c == '-') c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Scenarios, Win32Fault,
+                         ::testing::Values(FaultCase{"access-violation", 216, "216", "waiting output"},
+                                           // The frames inside the handler's are unwound before the run ends.
+                                           FaultCase{"fault-inside-inner-frame", 216, "216", "cleaned up;"},
+                                           FaultCase{"x87-divide-by-zero", 200, "200", ""},
+                                           // Mask 0 from the machine's configuration: every x87 exception faults.
+                                           FaultCase{"inexact-unmasked", 207, "207", ""},
+                                           // The same mask read from the registry value the fixture set.
+                                           FaultCase{"registry-mask", 207, "207", ""},
+                                           FaultCase{"integer-divide-by-zero", 200, "200", ""},
+                                           FaultCase{"privileged-instruction", 218, "218", ""}),
+                         [](const auto& testCase) {
+                             std::string name = testCase.param.scenario;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 TEST(Win32Fault, AllExceptionsMaskedGiveNoFault) {
     const auto run = RunProgramBeside(FaultProgram, "all-masked");

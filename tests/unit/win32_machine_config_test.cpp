@@ -32,13 +32,10 @@ TEST_P(Win32MachineDword, IsTakenOnlyWhenTheValueHoldsExactlyFourBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Win32MachineDword,
-    ::testing::Values(RegistryCase{"Dword", true, 63},
-                      RegistryCase{"AllBits", true, 0xFFFFFFFF},
+    ::testing::Values(RegistryCase{"Dword", true, 63}, RegistryCase{"AllBits", true, 0xFFFFFFFF},
                       // The type is not asked: three characters and their terminator are four bytes.
-                      RegistryCase{"ThreeLetters", true, 0x00636261},
-                      RegistryCase{"Qword", false, 0},
-                      RegistryCase{"TwoBytes", false, 0},
-                      RegistryCase{"Missing", false, 0},
+                      RegistryCase{"ThreeLetters", true, 0x00636261}, RegistryCase{"Qword", false, 0},
+                      RegistryCase{"TwoBytes", false, 0}, RegistryCase{"Missing", false, 0},
                       RegistryCase{"OnlyIn64BitView", false, 0}),
     [](const auto& testCase) { return std::string(testCase.param.valueName); });
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/standard_output_capture.h"
 #include "extended/extended.h"
+#include "tests/unit/standard_output_capture.h"
 #include "textio/text_stream.h"
 #include "textio/writer.h"
 
@@ -22,9 +22,9 @@ namespace {
 // What the fixture's drivers saw. Driver functions are plain function
 // pointers, so this is global and reset before every test.
 struct DriverLog {
-    std::vector<std::string> handedOver;  // one entry per transfer call
-    std::uint32_t refuseWith = 0;         // returned by every transfer when not 0
-    std::uint32_t refuseFromCall = 0;     // index of the first transfer refused
+    std::vector<std::string> handedOver;      // one entry per transfer call
+    std::uint32_t refuseWith = 0;             // returned by every transfer when not 0
+    std::uint32_t refuseFromCall = 0;         // index of the first transfer refused
     std::uint32_t markFromCall = UINT32_MAX;  // from this transfer on, leave a code pending but succeed
     std::uint32_t flushes = 0;
 };
@@ -69,9 +69,7 @@ protected:
         stream_.buffer = size <= InlineBufferSize ? stream_.inlineBuffer : largeBuffer_;
     }
 
-    std::string Waiting() const {
-        return std::string(reinterpret_cast<const char*>(stream_.buffer), stream_.position);
-    }
+    std::string Waiting() const { return std::string(reinterpret_cast<const char*>(stream_.buffer), stream_.position); }
 
     // Everything handed over, then what still waits.
     std::string AllWritten() const {
@@ -170,7 +168,8 @@ TEST_F(WriterTest, RealFieldsRightAlignAndFillBeyond255) {
         {2.0 / 3.0, 8, 3, "   0.667"},
         {-1.5, 3, 3, "-1.500"},
         {1.5, 200, 3, Spaces(195) + "1.500"},
-        {1.5, 300, 3, Spaces(295) + "1.500"},  // 45 from the writer, 250 in the text
+        {1.5, 300, 3, Spaces(295) + "1.500"},  // 45 from the writer, 250 in the
+                                               // text
         {1.5, INT32_MIN, 3, "1.500"},
         {129.0, 12, -1, " 1.290E+0002"},
     };

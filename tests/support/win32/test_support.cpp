@@ -32,8 +32,8 @@ std::string ReadAll(HANDLE handle) {
 }
 
 HANDLE OpenFile(const std::string& path, DWORD access) {
-    return Checked(::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+    return Checked(::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
                    "CreateFileA");
 }
 
