@@ -331,7 +331,7 @@ TEST(FormatRealDifferential, MatchesTheExactReferenceOverTheWholeRange) {
             const std::string want = reference.Text(width, decimals);
             if (got == want) return;
             std::string what = Describe(bits, width, decimals);
-            what += "\n  got  \"" + got + "\"\n  want \"" + want + "\"";
+            what.append("\n  got  \"").append(got).append("\"\n  want \"").append(want).append("\"");
             mismatches.Note(what);
         };
         for (int decimals = 0; decimals <= 20; ++decimals) check(0, decimals);
