@@ -37,6 +37,13 @@ DeviceType DeviceTypeOf(Handle handle);
 
 bool CloseHandle(Handle handle);
 
+// Asks the system, once, whether what was written through `handle` was kept:
+// some file systems (network and user-space ones) report a failed write-back
+// or a full quota only when a descriptor is closed, not at the write. The
+// handle itself stays open, so that an error message can still follow. True
+// when nothing was reported; on failure LastErrorCode() tells why.
+bool ConfirmWritten(Handle handle);
+
 // The error code of the last failing call of this layer, in the OS's own numbers.
 std::uint32_t LastErrorCode();
 

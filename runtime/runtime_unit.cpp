@@ -20,8 +20,13 @@ void RuntimeInitialisation() {
 [[gnu::noinline]] void RuntimeFinalisation() {
     textio::CloseStream(textio::StandardInput);
     const bool outputOpen = textio::StandardOutput.mode == textio::ModeOutput;
-    const std::uint32_t outputResult = textio::CloseStreamWithResult(textio::StandardOutput);
+    std::uint32_t outputResult = textio::CloseStreamWithResult(textio::StandardOutput);
     textio::CloseStream(textio::StandardError);
+    // A run about to end as a success first asks the system whether the
+    // output was kept: some file systems tell only at a close.
+    if (outputOpen && outputResult == 0 && ExitCode == 0 && !platform::ConfirmWritten(textio::StandardOutput.handle)) {
+        outputResult = platform::LastErrorCode();
+    }
     // Output that could not be written out must not end the run as a
     // success: a run with no error of its own ends with the write's code.
     if (outputOpen && outputResult != 0 && ExitCode == 0) {

@@ -92,6 +92,17 @@ DeviceType DeviceTypeOf(Handle handle) {
 
 bool CloseHandle(Handle handle) { return posix::CloseCall(static_cast<int>(handle)) == 0 || Fail(); }
 
+bool ConfirmWritten(Handle handle) {
+    // Every close of a descriptor, not only the last, makes the file system
+    // write back and report; closing a duplicate leaves the handle open for a
+    // message. It is never the last close of a terminal either, so it never
+    // waits for a slow line to drain, and a pipe's reader sees no early end.
+    // Where no descriptor is left for a duplicate (a tiny descriptor limit),
+    // the handle itself is closed: its answer matters more than a message.
+    const int duplicate = posix::DuplicateCall(static_cast<int>(handle));
+    return CloseHandle(duplicate >= 0 ? duplicate : handle);
+}
+
 std::uint32_t LastErrorCode() { return lastError; }
 
 void ExitProcess(std::uint32_t code) { ::_exit(static_cast<int>(code)); }

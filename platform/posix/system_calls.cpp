@@ -13,4 +13,6 @@ int FileStatusCall(int descriptor, struct stat* info) { return ::fstat(descripto
 
 int CloseCall(int descriptor) { return ::close(descriptor); }
 
+int DuplicateCall(int descriptor) { return ::dup(descriptor); }
+
 }  // namespace platform::posix

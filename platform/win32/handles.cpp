@@ -70,6 +70,13 @@ DeviceType DeviceTypeOf(Handle handle) {
 
 bool CloseHandle(Handle handle) { return ::CloseHandle(ToWin32(handle)) != FALSE; }
 
+// Windows reports a failed write at WriteFile. A write-behind that fails
+// later on a network share is reported by the system's redirector to the
+// event log, not to any CloseHandle, so closing a handle has nothing more to
+// tell; making sure would take FlushFileBuffers, a full sync of the file that
+// a console or pipe refuses.
+bool ConfirmWritten(Handle) { return true; }
+
 // The thread's own last-error value, read right after the failing call.
 std::uint32_t LastErrorCode() { return ::GetLastError(); }
 

@@ -17,11 +17,13 @@ namespace {
 
 constexpr int InputDescriptor = 0;
 constexpr int OutputDescriptor = 1;
+constexpr int DuplicateDescriptor = 3;  // the one duplicate of the output that a run may take
 
 const World* world = nullptr;
 SharedReport* report = nullptr;
 std::size_t inputServed = 0;
 bool outputClosed = false;
+bool duplicateOpen = false;
 
 // Counts the call and says how it misbehaves.
 Misbehaviour NextCall(CallKind kind) {
@@ -54,6 +56,7 @@ void ServeWorld(const World& served, SharedReport& shared) {
     report = &shared;
     inputServed = 0;
     outputClosed = false;
+    duplicateOpen = false;
 }
 
 }  // namespace injection
@@ -103,10 +106,22 @@ int FileStatusCall(int descriptor, struct stat* info) {
 
 int CloseCall(int descriptor) {
     const Misbehaviour what = injection::NextCall(injection::CallKind::Close);
-    if (descriptor != injection::OutputDescriptor || injection::outputClosed) return injection::FailWith(EBADF);
     // The descriptor is gone even when close reports a failure.
-    injection::outputClosed = true;
+    if (descriptor == injection::DuplicateDescriptor && injection::duplicateOpen) {
+        injection::duplicateOpen = false;
+    } else if (descriptor == injection::OutputDescriptor && !injection::outputClosed) {
+        injection::outputClosed = true;
+    } else {
+        return injection::FailWith(EBADF);
+    }
     return what == Misbehaviour::Fail ? injection::FailWith(injection::world->fault.errorCode) : 0;
+}
+
+int DuplicateCall(int descriptor) {
+    if (descriptor != injection::OutputDescriptor || injection::outputClosed) return injection::FailWith(EBADF);
+    if (injection::duplicateOpen) return injection::FailWith(EMFILE);
+    injection::duplicateOpen = true;
+    return injection::DuplicateDescriptor;
 }
 
 }  // namespace platform::posix

@@ -113,6 +113,8 @@ DeviceType DeviceTypeOf(Handle handle) {
 
 bool CloseHandle(Handle) { return true; }
 
+bool ConfirmWritten(Handle) { return true; }
+
 std::uint32_t LastErrorCode() { return lastError; }
 
 void ExitProcess(std::uint32_t code) {
