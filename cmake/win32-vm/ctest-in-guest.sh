@@ -7,9 +7,10 @@
 # - Every Wine start costs seconds there, and the suite has some 480 of
 #   them, which alone would take the run past CI's hour. So the tests of what
 #   is Windows-specific run: the black-box cases, the Windows layer's tests,
-#   the runtime's test programs, the footprint and x87 checks. The portable
-#   unit tests run on the same code in every other target, and on win32
-#   itself wherever the machine starts 32-bit programs.
+#   the runtime's test programs, the footprint and x87 checks, and the
+#   documents' win32 example. The portable unit tests run on the same code
+#   in every other target, and on win32 itself wherever the machine starts
+#   32-bit programs.
 # - The emulated x87 unit is not the processor's: it does not set the status
 #   flags as the unit does (the denormal-operand flag among them), and it does
 #   not record the address of a faulting x87 instruction, which Windows
@@ -19,7 +20,7 @@
 #   cases that need the unit to fault.
 set -u
 
-readonly windows_specific='^(wine|win32|cli|runtime|footprint|extended)\.|Win32'
+readonly windows_specific='^(wine|win32|cli|runtime|footprint|extended|docs)\.|Win32'
 # Each entry: a regular expression of test names, ";;", why they cannot pass.
 emulator_limits=(
   'ExtendedAgainstX87\.;;compare the software form with the x87 unit bit for bit, flags included'
