@@ -1,6 +1,7 @@
 # Entry points: `make run`, `make check`, `make test`, `make package`,
-# `make deps` (as root), `make bench`, `make format`, `make lint`.
-.PHONY: program run check test package deps bench format lint
+# `make deps` (as root), `make bench`, `make exhaustive`, `make format`,
+# `make lint`.
+.PHONY: program run check test package deps bench exhaustive format lint
 
 # The major version of clang-format and clang-tidy, named once for every script.
 CLANG_TOOLS_VERSION := $(shell cat cmake/clang-tools-version)
@@ -48,6 +49,15 @@ bench: program
 	@cmake --preset native-glibc >/dev/null
 	@cmake --build --preset native-glibc
 	@python3 bench/report.py --build-dir build/native-glibc --program build/$(RUN_PRESET)/segments
+
+# FormatReal(x, 0, 3) on every finite float32 value against an exact
+# reference, on two threads (minutes; neither `make test` nor CI runs it).
+# Prints progress, then the count of values, the times and the mismatches;
+# fails on a mismatch. ARGS passes options: ARGS="--threads 4".
+exhaustive:
+	@cmake --preset native-glibc >/dev/null
+	@cmake --build --preset native-glibc --target exhaustive_format_real
+	@build/native-glibc/bench/exhaustive_format_real $(ARGS)
 
 # Rewrites every C++ file of ours in the project's layout (.clang-format).
 # Two passes: after the first, clang-format still moves the columns of a few

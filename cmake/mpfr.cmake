@@ -1,8 +1,9 @@
 # MPFR (with GMP beneath it), the exact reference of the differential tests,
 # where it is installed for the target (Debian: libmpfr-dev, and
 # libmpfr-dev:arm64 for aarch64). Gives the imported target Mpfr::mpfr where
-# it is found; a cross build's executables are static, so there it takes the
-# static libraries.
+# it is found (a global target: the test-support library and the unit tests
+# both include this file); a cross build's executables are static, so there
+# it takes the static libraries.
 if(CMAKE_CROSSCOMPILING)
   set(mpfr_names libmpfr.a)
   set(gmp_names libgmp.a)
@@ -15,11 +16,11 @@ find_path(GMP_INCLUDE_DIR gmp.h PATHS /usr/include/${CMAKE_LIBRARY_ARCHITECTURE}
 find_library(MPFR_LIBRARY NAMES ${mpfr_names} PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} NO_CMAKE_FIND_ROOT_PATH)
 find_library(GMP_LIBRARY NAMES ${gmp_names} PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} NO_CMAKE_FIND_ROOT_PATH)
 if(MPFR_INCLUDE_DIR AND GMP_INCLUDE_DIR AND MPFR_LIBRARY AND GMP_LIBRARY AND NOT TARGET Mpfr::mpfr)
-  add_library(Mpfr::gmp UNKNOWN IMPORTED)
+  add_library(Mpfr::gmp UNKNOWN IMPORTED GLOBAL)
   set_target_properties(Mpfr::gmp PROPERTIES
     IMPORTED_LOCATION ${GMP_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${GMP_INCLUDE_DIR})
-  add_library(Mpfr::mpfr UNKNOWN IMPORTED)
+  add_library(Mpfr::mpfr UNKNOWN IMPORTED GLOBAL)
   set_target_properties(Mpfr::mpfr PROPERTIES
     IMPORTED_LOCATION ${MPFR_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${MPFR_INCLUDE_DIR}
