@@ -10,8 +10,9 @@
 // its close. Each run is judged by BrokenRule against the run without a
 // fault, whose answer is checked first.
 //
-// Every test runs twice: in a fork of this process, and as the musl program
-// that the native tree builds (the form that ships), where it is built.
+// Every test runs in forks of this process and, where the tree names it
+// (native-glibc), as the musl program that the native tree builds: the form
+// that ships.
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -245,7 +246,14 @@ std::string FormName(const testing::TestParamInfo<Form>& form) {
     return form.param == Form::InProcess ? "InProcess" : "MuslProgram";
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, FaultInjection, testing::Values(Form::InProcess, Form::MuslProgram), FormName);
+// The musl form where this tree names a musl program; it is skipped, and
+// says so, where that program is missing.
+std::vector<Form> Forms() {
+    if (MuslProgramPath()[0] == '\0') return {Form::InProcess};
+    return {Form::InProcess, Form::MuslProgram};
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, FaultInjection, testing::ValuesIn(Forms()), FormName);
 
 }  // namespace
 }  // namespace injection
