@@ -96,8 +96,9 @@ std::string FailedRead(const Fault& fault, const Outcome& reference, const Outco
 
 std::string FailedWrite(const Fault& fault, const Outcome& reference, const Outcome& faulty) {
     const std::uint32_t writes = reference.calls[static_cast<std::size_t>(CallKind::Write)];
-    if (reference.writeStarts.size() < writes) return "the run without the fault made more writes than are recorded";
     const std::uint32_t number = fault.callNumber;
+    if (number == 0 || number > writes) return "the failed write is not one of the run without it";
+    if (reference.writeStarts.size() < writes) return "the run without the fault made more writes than are recorded";
     const std::size_t start = reference.writeStarts[number - 1];
     const std::size_t end = number < writes ? reference.writeStarts[number] : reference.output.size();
     if (faulty.output.size() < start || faulty.output.compare(0, start, reference.output, 0, start) != 0) {
@@ -121,7 +122,7 @@ std::string FailedClose(const Fault& fault, const Outcome& reference, const Outc
     std::string rule = ExitCodeRule({NumberOf(fault)}, faulty);
     if (!rule.empty()) return rule;
     const std::size_t answer = reference.output.size();
-    if (faulty.output.compare(0, answer, reference.output) == 0 && faulty.output.size() >= answer &&
+    if (faulty.output.size() >= answer && faulty.output.compare(0, answer, reference.output) == 0 &&
         IsWholeMessage(faulty.output.substr(answer), faulty.exitCode)) {
         return "";
     }
