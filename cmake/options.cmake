@@ -12,6 +12,13 @@ option(SEGMENTS_SOFT_EXTENDED "Use the software extended arithmetic even where t
 option(SEGMENTS_PROGRAM_TESTS "Test the built programs (black-box, fault, footprint, location and console tests)" ON)
 option(SEGMENTS_FUZZ "Build the libFuzzer targets (clang only) and no other test" OFF)
 set(SEGMENTS_FUZZ_SECONDS 60 CACHE STRING "How long CTest runs each fuzz target")
+# The musl program whose runs the fault injection of a glibc tree adds to
+# its own forks: the native-glibc preset names the native tree's, which
+# cmake/test-targets.sh and `make check` build first; where the named program
+# is missing, those runs are skipped and say so. Other trees name none, and
+# run the forks alone: the musl runs would repeat native-glibc's.
+set(SEGMENTS_INJECTION_MUSL_PROGRAM "" CACHE FILEPATH
+  "The musl build of tests/injection's program, which the glibc tree's fault injection runs too")
 set(SEGMENTS_TEST_PLATFORM "native" CACHE STRING "Which platform's expected values (the OS's own error numbers) the scripted tests use")
 set(SEGMENTS_EXAMPLES_BUILD "" CACHE STRING "The NAME of build/NAME in the example commands of README.md and CONTRIBUTING.md that this tree runs; empty: none")
 

@@ -1,24 +1,39 @@
 // The whole program over system calls that misbehave: for a handful of
-// inputs, to a file and to a character device, the k-th call of one kind
-// (read, write, device query) fails with each error code a system gives,
-// delivers or takes only part of its bytes, or (a write) takes none; once,
-// or from then on. k runs over every call of that kind that the run without
-// a fault makes. Each run is judged by BrokenRule against the run without a
+// inputs, each from a file, a pipe and a terminal, to a file and to a
+// character device, the k-th call of one kind (read, write, device query,
+// close, duplicate) fails with each error code a system gives, delivers or
+// takes only part of its bytes, or (a write) takes none; once, or from then
+// on. k runs over every call of that kind that the run without the fault
+// makes. Pairs of faults follow: a read that misbehaves and then a write, a
+// failed close and then a write of its message, a duplicate that fails and
+// then the close of the output itself, a device query that fails and then
+// its close. Each run is judged by BrokenRule against the run without a
 // fault, whose answer is checked first.
+//
+// Every test runs in forks of this process and, where the tree names it
+// (native-glibc), as the musl program that the native tree builds: the form
+// that ships.
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/injection/fault_catalogue.h"
 #include "tests/injection/injected_system_calls.h"
 #include "tests/injection/outcome_checks.h"
 #include "tests/injection/program_run.h"
 
 namespace injection {
+
+// The form in a test's name and in CTest's list.
+void PrintTo(Form form, std::ostream* out) { *out << (form == Form::InProcess ? "InProcess" : "MuslProgram"); }
+
 namespace {
 
 struct Case {
@@ -31,8 +46,8 @@ struct Case {
 // The message of a malformed number on the first line, up to its location.
 const std::string MalformedStart = "Runtime error 106 at ";
 
-std::vector<Case> Cases() {
-    return {
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
         {"a crossing", "0 0 2 2\n0 2 2 0\n\n", "Yes\r\n1.000,1.000", 0},
         {"a crossing with CR LF line ends", "0 0 2 2\r\n0 2 2 0\r\n\r\n", "Yes\r\n1.000,1.000", 0},
         {"No", "0 0 1 0\n0 1 1 1\n\n", "No\r\n", 0},
@@ -42,112 +57,203 @@ std::vector<Case> Cases() {
         {"long lines", std::string(300, ' ') + "0 0 2 2\n0 2 2 0\n" + std::string(200, 'x') + "\n",
          "Yes\r\n1.000,1.000", 0},
     };
+    return cases;
 }
 
-// Every error number Linux defines (1 to 133), whether or not the call is
-// documented to give it, since the layer passes on whatever it gets; and
-// two codes above 255 such as another system gives: 512, whose low 8 bits
-// are 0, and 1784.
-std::vector<int> ErrorCodes() {
-    constexpr int LastLinuxErrno = 133;
-    std::vector<int> codes;
-    for (int code = 1; code <= LastLinuxErrno; ++code) codes.push_back(code);
-    codes.push_back(512);
-    codes.push_back(1784);
-    return codes;
+// A world without its faults: a case, what standard input is, what standard output is.
+struct Setting {
+    const Case* input;
+    InputKind inputKind;
+    bool character;
+};
+
+std::vector<Setting> Settings() {
+    std::vector<Setting> settings;
+    for (const Case& c : Cases()) {
+        for (const InputKind kind : {InputKind::File, InputKind::Pipe, InputKind::Terminal}) {
+            for (const bool character : {false, true}) settings.push_back({&c, kind, character});
+        }
+    }
+    return settings;
 }
 
-World WorldOf(const Case& c, bool character, const Fault& fault) {
+std::string DescribeSetting(const Setting& setting) {
+    static const char* const inputs[] = {"a file", "a pipe", "a terminal"};
+    return std::string(setting.input->name) + ", from " + inputs[static_cast<int>(setting.inputKind)] + " to " +
+           (setting.character ? "a character device" : "a file");
+}
+
+World WorldOf(const Setting& setting, const std::vector<Fault>& faults) {
     World world;
-    world.input = reinterpret_cast<const std::uint8_t*>(c.input.data());
-    world.inputSize = c.input.size();
-    world.outputIsCharacterDevice = character;
-    world.fault = fault;
+    const std::string& input = setting.input->input;
+    world.inputSize = static_cast<std::uint32_t>(input.size());
+    std::memcpy(world.input, input.data(), input.size());
+    world.inputKind = setting.inputKind;
+    world.outputIsCharacterDevice = setting.character;
+    world.faultCount = static_cast<std::uint32_t>(faults.size());
+    for (std::size_t at = 0; at < faults.size(); ++at) world.faults[at] = faults[at];
     return world;
 }
 
-std::string DescribeFault(const Fault& fault) {
-    static const char* const kinds[] = {"read", "write", "device query", "close"};
-    std::string text = "call " + std::to_string(fault.callNumber) + " of kind " + kinds[static_cast<int>(fault.kind)];
-    switch (fault.what) {
-        case Misbehaviour::Nothing: text += " behaves"; break;
-        case Misbehaviour::Fail: text += " fails with " + std::to_string(fault.errorCode); break;
-        case Misbehaviour::Short: text += " moves half its bytes"; break;
-        case Misbehaviour::None: text += " takes no byte"; break;
-    }
-    return text + (fault.lasting ? ", and so does every later one" : "");
-}
+std::uint32_t CallsOf(const Outcome& run, CallKind kind) { return run.calls[static_cast<std::size_t>(kind)]; }
 
-// The misbehaviours of one kind of call: each error once and lasting (an
-// interruption never lasts), a short transfer once and lasting, and for a
-// write none taken, once and lasting.
-std::vector<Fault> FaultsOf(CallKind kind, const std::vector<int>& errors, bool canTakeNone) {
-    std::vector<Fault> faults;
-    for (const bool lasting : {false, true}) {
-        for (const int code : errors) {
-            if (!(lasting && code == EINTR)) faults.push_back({kind, 0, Misbehaviour::Fail, code, lasting});
-        }
-        if (kind != CallKind::DeviceQuery) faults.push_back({kind, 0, Misbehaviour::Short, 0, lasting});
-        if (canTakeNone) faults.push_back({kind, 0, Misbehaviour::None, 0, lasting});
-    }
-    return faults;
-}
+using FaultsForInput = std::vector<Fault> (*)(InputKind input);
 
-class FaultInjection : public testing::Test {
+class FaultInjection : public testing::TestWithParam<Form> {
 protected:
-    // Runs every fault of `faults` at every call number of its kind, for
-    // every case and device, and reports each broken rule.
-    void RunAll(const std::vector<Fault>& faults) {
-        const auto start = std::chrono::steady_clock::now();
-        std::uint32_t runs = 0;
-        std::vector<std::string> broken;
-        for (const Case& c : Cases()) {
-            for (const bool character : {false, true}) {
-                const Outcome clean = RunProgram(WorldOf(c, character, Fault{}));
-                ++runs;
-                for (Fault fault : faults) {
-                    const std::uint32_t calls = clean.calls[static_cast<std::size_t>(fault.kind)];
-                    for (fault.callNumber = 1; fault.callNumber <= calls; ++fault.callNumber) {
-                        const Outcome faulty = RunProgram(WorldOf(c, character, fault));
-                        ++runs;
-                        const std::string rule = BrokenRule(clean, fault, faulty);
-                        if (rule.empty()) continue;
-                        broken.push_back(std::string(c.name) + (character ? ", to a character device" : ", to a file") +
-                                         ": " + DescribeFault(fault) + ": " + rule + "; without the fault " +
-                                         Describe(clean) + ", with it " + Describe(faulty));
+    void SetUp() override {
+        if (GetParam() == Form::MuslProgram && !MuslProgramExists()) {
+            GTEST_SKIP() << "no musl program at '" << MuslProgramPath()
+                         << "': build the native preset first (SEGMENTS_INJECTION_MUSL_PROGRAM names it)";
+        }
+        start_ = std::chrono::steady_clock::now();
+    }
+
+    Outcome Run(const Setting& setting, const std::vector<Fault>& faults) {
+        ++runs_;
+        return RunProgram(WorldOf(setting, faults), GetParam());
+    }
+
+    void Judge(const Setting& setting, const Outcome& clean, const Outcome& reference, const std::vector<Fault>& faults,
+               const Outcome& faulty) {
+        const std::string rule = BrokenRule(clean, reference, faults, faulty);
+        if (rule.empty()) return;
+        broken_.push_back(DescribeSetting(setting) + ": " + DescribeFaults(faults) + ": " + rule +
+                          "; without the faults " + Describe(clean) + ", with them " + Describe(faulty));
+    }
+
+    // Every fault of `faultsFor` at every call number of its kind, alone.
+    void RunSingles(FaultsForInput faultsFor) {
+        for (const Setting& setting : Settings()) {
+            const Outcome clean = Run(setting, {});
+            for (Fault fault : faultsFor(setting.inputKind)) {
+                for (fault.callNumber = 1; fault.callNumber <= CallsOf(clean, fault.kind); ++fault.callNumber) {
+                    Judge(setting, clean, clean, {fault}, Run(setting, {fault}));
+                }
+            }
+        }
+    }
+
+    // Every fault of `firsts` at every call number of its kind, and with it
+    // every fault of `seconds` at every call of its kind that the run with
+    // the first fault alone makes.
+    void RunPairs(FaultsForInput firsts, FaultsForInput seconds) {
+        for (const Setting& setting : Settings()) {
+            const Outcome clean = Run(setting, {});
+            for (Fault first : firsts(setting.inputKind)) {
+                for (first.callNumber = 1; first.callNumber <= CallsOf(clean, first.kind); ++first.callNumber) {
+                    const Outcome reference = Run(setting, {first});
+                    Judge(setting, clean, clean, {first}, reference);
+                    for (Fault second : seconds(setting.inputKind)) {
+                        const std::uint32_t calls = CallsOf(reference, second.kind);
+                        for (second.callNumber = 1; second.callNumber <= calls; ++second.callNumber) {
+                            Judge(setting, clean, reference, {first, second}, Run(setting, {first, second}));
+                        }
                     }
                 }
             }
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("[  figures ] %u runs in %.2f s, %zu broke a rule\n", runs, seconds, broken.size());
-        constexpr std::size_t Shown = 25;
-        for (std::size_t at = 0; at < broken.size() && at < Shown; ++at) ADD_FAILURE() << broken[at];
-        EXPECT_TRUE(broken.empty()) << broken.size() << " runs broke a rule (the first " << Shown << " are shown)";
     }
+
+    // The figures, and each broken rule as a failure.
+    void Report() {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        std::printf("[  figures ] %u runs in %.2f s, %zu broke a rule\n", runs_, seconds, broken_.size());
+        constexpr std::size_t Shown = 25;
+        for (std::size_t at = 0; at < broken_.size() && at < Shown; ++at) ADD_FAILURE() << broken_[at];
+        EXPECT_TRUE(broken_.empty()) << broken_.size() << " runs broke a rule (the first " << Shown << " are shown)";
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::uint32_t runs_ = 0;
+    std::vector<std::string> broken_;
 };
 
-TEST_F(FaultInjection, RunsWithoutAFaultGiveTheKnownAnswers) {
-    for (const Case& c : Cases()) {
-        for (const bool character : {false, true}) {
-            const Outcome clean = RunProgram(WorldOf(c, character, Fault{}));
-            SCOPED_TRACE(std::string(c.name) + (character ? ", to a character device" : ", to a file"));
-            EXPECT_TRUE(clean.ended) << clean.howItEnded;
-            EXPECT_EQ(clean.exitCode, c.exitCode);
-            if (c.exitCode == 0) {
-                EXPECT_EQ(clean.output, c.answer);
-            } else {
-                EXPECT_EQ(clean.output.substr(0, c.answer.size()), c.answer);
-            }
+TEST_P(FaultInjection, RunsWithoutAFaultGiveTheKnownAnswers) {
+    for (const Setting& setting : Settings()) {
+        const Outcome clean = Run(setting, {});
+        SCOPED_TRACE(DescribeSetting(setting));
+        const Case& c = *setting.input;
+        EXPECT_TRUE(clean.ended) << clean.howItEnded;
+        EXPECT_EQ(clean.exitCode, c.exitCode);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(clean.output, c.answer);
+        } else {
+            EXPECT_EQ(clean.output.substr(0, c.answer.size()), c.answer);
         }
     }
 }
 
-TEST_F(FaultInjection, ReadsThatFailOrDeliverPart) { RunAll(FaultsOf(CallKind::Read, ErrorCodes(), false)); }
+TEST_P(FaultInjection, ReadsThatFailOrDeliverPart) {
+    RunSingles([](InputKind input) { return FaultsOf(CallKind::Read, ErrorCodes(input), true, false); });
+    Report();
+}
 
-TEST_F(FaultInjection, WritesThatFailTakePartOrTakeNone) { RunAll(FaultsOf(CallKind::Write, ErrorCodes(), true)); }
+TEST_P(FaultInjection, WritesThatFailTakePartOrTakeNone) {
+    RunSingles([](InputKind input) { return FaultsOf(CallKind::Write, ErrorCodes(input), true, true); });
+    Report();
+}
 
-TEST_F(FaultInjection, DeviceQueriesThatFail) { RunAll(FaultsOf(CallKind::DeviceQuery, ErrorCodes(), false)); }
+TEST_P(FaultInjection, DeviceQueriesThatFail) {
+    RunSingles([](InputKind input) { return FaultsOf(CallKind::DeviceQuery, ErrorCodes(input), false, false); });
+    Report();
+}
+
+TEST_P(FaultInjection, ClosesAndDuplicatesThatFail) {
+    RunSingles([](InputKind input) {
+        std::vector<Fault> faults = FailuresOf(CallKind::Close, ErrorCodes(input));
+        const std::vector<Fault> duplicates = FailuresOf(CallKind::Duplicate, ErrorCodes(input));
+        faults.insert(faults.end(), duplicates.begin(), duplicates.end());
+        return faults;
+    });
+    Report();
+}
+
+// A short, interrupted or failed read, and then a write that fails, takes
+// nothing or keeps failing: the writes of the answer and of the message.
+TEST_P(FaultInjection, AReadThenAWriteMisbehave) {
+    RunPairs(
+        [](InputKind) {
+            return std::vector<Fault>{
+                {CallKind::Read, 0, Misbehaviour::Short, 0, false},
+                {CallKind::Read, 0, Misbehaviour::Fail, EINTR, false},
+                {CallKind::Read, 0, Misbehaviour::Fail, EIO, false},
+            };
+        },
+        [](InputKind) { return WriteFaultsOfPairs(); });
+    Report();
+}
+
+// The close at the end fails, and then a write of its message.
+TEST_P(FaultInjection, ACloseThenAWriteOfItsMessageFail) {
+    RunPairs([](InputKind) { return FailuresOf(CallKind::Close, {EIO}); },
+             [](InputKind) { return WriteFaultsOfPairs(); });
+    Report();
+}
+
+// Without a duplicate the output itself is closed, and that close fails
+// with each code; a close after a failed device query fails too.
+TEST_P(FaultInjection, ClosesAfterAFailedDuplicateOrDeviceQuery) {
+    RunPairs([](InputKind) { return FailuresOf(CallKind::Duplicate, {EMFILE}); },
+             [](InputKind input) { return FailuresOf(CallKind::Close, ErrorCodes(input)); });
+    RunPairs([](InputKind) { return FailuresOf(CallKind::DeviceQuery, {EIO}); },
+             [](InputKind) { return FailuresOf(CallKind::Close, {EIO}); });
+    Report();
+}
+
+std::string FormName(const testing::TestParamInfo<Form>& form) {
+    return form.param == Form::InProcess ? "InProcess" : "MuslProgram";
+}
+
+// The musl form where this tree names a musl program; it is skipped, and
+// says so, where that program is missing.
+std::vector<Form> Forms() {
+    if (MuslProgramPath()[0] == '\0') return {Form::InProcess};
+    return {Form::InProcess, Form::MuslProgram};
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, FaultInjection, testing::ValuesIn(Forms()), FormName);
 
 }  // namespace
 }  // namespace injection

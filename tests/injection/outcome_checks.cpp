@@ -10,6 +10,11 @@ namespace {
 
 // An output whose device type cannot be told is refused with this code.
 constexpr int OutputNotOpen = 105;
+// A write that takes no byte ends the run as a device that failed.
+constexpr int NoProgressCode = EIO;
+// The message goes out in two writes whose results are not examined: its
+// 30 bytes, then its CR LF.
+constexpr std::uint32_t MessageWrites = 2;
 constexpr std::size_t LocationStart = 21;
 constexpr std::size_t LocationDigits = 8;
 
@@ -25,53 +30,139 @@ std::string MessagePattern(int number) {
 
 bool IsLocationDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
-// True when `text` is the start of (or all of) the message for `number`.
-bool IsMessageStart(const std::string& text, int number) {
+// True when `text` is the whole message for `number`.
+bool IsWholeMessage(const std::string& text, int number) {
     const std::string pattern = MessagePattern(number);
-    if (text.size() > pattern.size()) return false;
+    if (text.size() != pattern.size()) return false;
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (pattern[at] == '?' ? !IsLocationDigit(text[at]) : text[at] != pattern[at]) return false;
     }
-    if (text.size() >= LocationStart + LocationDigits &&
-        text.compare(LocationStart, LocationDigits, std::string(LocationDigits, '0')) == 0) {
-        return false;  // a location is never 0
-    }
-    return true;
+    return text.compare(LocationStart, LocationDigits, std::string(LocationDigits, '0')) != 0;  // never 0
 }
 
-// The output is some prefix of `clean`, then some start of the message. The
-// message goes out in two writes whose results are not examined, its 30
-// bytes and then its CR LF, so the CR LF may also stand alone.
-bool IsPrefixThenMessage(const std::string& output, const std::string& clean, int number) {
-    for (std::size_t split = 0; split <= output.size() && split <= clean.size(); ++split) {
-        if (output.compare(0, split, clean, 0, split) != 0) break;
-        const std::string rest = output.substr(split);
-        if (IsMessageStart(rest, number) || rest == "\r\n") return true;
-    }
-    return false;
+// The output of `run` without the message that ends it, if it has one.
+std::string AnswerOf(const Outcome& run) {
+    const std::size_t size = MessagePattern(run.exitCode).size();
+    if (run.exitCode == 0 || run.output.size() < size) return run.output;
+    const std::size_t start = run.output.size() - size;
+    return IsWholeMessage(run.output.substr(start), run.exitCode) ? run.output.substr(0, start) : run.output;
 }
 
-// The layer retries a read or write that a signal interrupted; a device
-// query that fails, for whatever reason, leaves the device untold.
-bool IsTransient(const Fault& fault) {
-    if (fault.what == Misbehaviour::Short) return true;
+// Some prefix of `answer`, then the whole message of `number`.
+bool IsPrefixThenWholeMessage(const std::string& output, const std::string& answer, int number) {
+    const std::size_t size = MessagePattern(number).size();
+    if (output.size() < size) return false;
+    const std::size_t split = output.size() - size;
+    return split <= answer.size() && output.compare(0, split, answer, 0, split) == 0 &&
+           IsWholeMessage(output.substr(split), number);
+}
+
+// The layer retries a read or write that a signal interrupted and goes on
+// with the rest of a short one; where no duplicate of the output can be
+// made, it closes the output itself.
+bool ChangesNothing(const Fault& fault) {
+    if (fault.what == Misbehaviour::Short || fault.kind == CallKind::Duplicate) return true;
     const bool transfer = fault.kind == CallKind::Read || fault.kind == CallKind::Write;
     return transfer && fault.what == Misbehaviour::Fail && fault.errorCode == EINTR;
 }
 
-std::set<int> AllowedExitCodes(const Outcome& clean, const Fault& fault) {
-    std::set<int> allowed;
-    if (clean.exitCode != 0) allowed.insert(clean.exitCode);
-    if (fault.what == Misbehaviour::Fail) {
-        allowed.insert(fault.kind == CallKind::DeviceQuery ? OutputNotOpen : ErrorNumberOf(fault.errorCode));
-    }
-    return allowed;
+// The run-time error number that the fault gives when it ends the run.
+int NumberOf(const Fault& fault) {
+    if (fault.what == Misbehaviour::None) return ErrorNumberOf(NoProgressCode);
+    if (fault.kind == CallKind::DeviceQuery) return OutputNotOpen;
+    return ErrorNumberOf(fault.errorCode);
 }
 
-std::string Listed(const std::set<int>& codes) {
+// The fault's own number, or the error that the run without it ends with.
+std::set<int> NumbersOf(const Fault& fault, const Outcome& reference) {
+    std::set<int> numbers{NumberOf(fault)};
+    if (reference.exitCode != 0) numbers.insert(reference.exitCode);
+    return numbers;
+}
+
+std::string ExitCodeRule(const std::set<int>& allowed, const Outcome& faulty) {
+    if (allowed.count(faulty.exitCode) != 0) return "";
     std::string text;
-    for (const int code : codes) text += (text.empty() ? "" : " or ") + std::to_string(code);
-    return text;
+    for (const int code : allowed) text += (text.empty() ? "" : " or ") + std::to_string(code);
+    return "the exit code is " + text;
+}
+
+std::string FailedRead(const Fault& fault, const Outcome& reference, const Outcome& faulty) {
+    std::string rule = ExitCodeRule(NumbersOf(fault, reference), faulty);
+    if (!rule.empty()) return rule;
+    if (IsPrefixThenWholeMessage(faulty.output, AnswerOf(reference), faulty.exitCode)) return "";
+    return "after a failed read the output is a prefix of the answer, then the whole message of its exit code";
+}
+
+std::string FailedWrite(const Fault& fault, const Outcome& reference, const Outcome& faulty) {
+    const std::uint32_t writes = reference.calls[static_cast<std::size_t>(CallKind::Write)];
+    const std::uint32_t number = fault.callNumber;
+    if (number == 0 || number > writes) return "the failed write is not one of the run without it";
+    if (reference.writeStarts.size() < writes) return "the run without the fault made more writes than are recorded";
+    const std::size_t start = reference.writeStarts[number - 1];
+    const std::size_t end = number < writes ? reference.writeStarts[number] : reference.output.size();
+    if (faulty.output.size() < start || faulty.output.compare(0, start, reference.output, 0, start) != 0) {
+        return "the output keeps exactly what the writes before the failed one took";
+    }
+    const std::string rest = faulty.output.substr(start);
+    if (reference.exitCode != 0 && number + MessageWrites > writes) {
+        if (faulty.exitCode != reference.exitCode) return "a failed write of the message keeps the run's exit code";
+        if (rest == (fault.lasting ? "" : reference.output.substr(end))) return "";
+        return fault.lasting ? "nothing follows a write that keeps failing"
+                             : "a failed write of the message drops its own bytes and no others";
+    }
+    std::string rule = ExitCodeRule(NumbersOf(fault, reference), faulty);
+    if (!rule.empty()) return rule;
+    if (fault.lasting) return rest.empty() ? "" : "nothing follows a write that keeps failing, not even the message";
+    if (IsWholeMessage(rest, faulty.exitCode)) return "";
+    return "a failed write of the answer drops its bytes, and the whole message of the exit code follows";
+}
+
+std::string FailedClose(const Fault& fault, const Outcome& reference, const Outcome& faulty) {
+    std::string rule = ExitCodeRule({NumberOf(fault)}, faulty);
+    if (!rule.empty()) return rule;
+    const std::size_t answer = reference.output.size();
+    if (faulty.output.size() >= answer && faulty.output.compare(0, answer, reference.output) == 0 &&
+        IsWholeMessage(faulty.output.substr(answer), faulty.exitCode)) {
+        return "";
+    }
+    return "after a failed close the whole answer, then the whole message of its exit code";
+}
+
+std::string JudgeOne(const Fault& fault, const Outcome& reference, const Outcome& faulty) {
+    if (ChangesNothing(fault)) {
+        if (!(faulty == reference)) return "a call that is completed, retried or done without changes nothing";
+        const auto closes = [](const Outcome& run) { return run.calls[static_cast<std::size_t>(CallKind::Close)]; };
+        if (fault.kind == CallKind::Duplicate && closes(faulty) != closes(reference)) {
+            return "where no duplicate can be made the output itself is closed, so that its answer is still confirmed";
+        }
+        return "";
+    }
+    switch (fault.kind) {
+        case CallKind::Read: return FailedRead(fault, reference, faulty);
+        case CallKind::Write: return FailedWrite(fault, reference, faulty);
+        case CallKind::DeviceQuery: {
+            std::string rule = ExitCodeRule({OutputNotOpen}, faulty);
+            if (!rule.empty()) return rule;
+            return faulty.output.empty() ? "" : "nothing reaches an output whose device cannot be told";
+        }
+        case CallKind::Close: return FailedClose(fault, reference, faulty);
+        case CallKind::Duplicate: break;
+    }
+    return "";
+}
+
+// The second of two faults, when both came.
+std::string JudgeSecond(const Fault& first, const Fault& second, const Outcome& reference, const Outcome& faulty) {
+    if (first.kind == CallKind::Duplicate && second.kind == CallKind::Close && !ChangesNothing(second)) {
+        std::string rule = ExitCodeRule({NumberOf(second)}, faulty);
+        if (!rule.empty()) return rule;
+        return faulty.output == reference.output ? "" : "the whole answer and nothing more: the output is closed";
+    }
+    if (first.kind == CallKind::DeviceQuery && second.kind == CallKind::Close) {
+        return faulty == reference ? "" : "the close of an output whose device cannot be told changes nothing";
+    }
+    return JudgeOne(second, reference, faulty);
 }
 
 }  // namespace
@@ -81,25 +172,18 @@ int ErrorNumberOf(int code) {
     return low != 0 ? low : 255;
 }
 
-std::string BrokenRule(const Outcome& clean, const Fault& fault, const Outcome& faulty) {
+std::string BrokenRule(const Outcome& clean, const Outcome& reference, const std::vector<Fault>& faults,
+                       const Outcome& faulty) {
     if (!faulty.ended) return "it must end by itself";
-    if (faulty.calls[static_cast<std::size_t>(fault.kind)] < fault.callNumber) {
-        return faulty == clean ? "" : "a fault that no call reached changes nothing";
-    }
     if (faulty.exitCode == 0 && (faulty.output != clean.output || clean.exitCode != 0)) {
         return "it exits 0 although its output is not the whole answer";
     }
-    if (IsTransient(fault)) return faulty == clean ? "" : "a call that is completed or retried changes nothing";
-    // A write that takes nothing may be retried to completion, or end the run as a failure.
-    if (fault.what == Misbehaviour::None && faulty == clean) return "";
-    if (faulty.exitCode == 0) return "a failure exits with a number other than 0";
-    if (!IsPrefixThenMessage(faulty.output, clean.output, faulty.exitCode)) {
-        return "after a failure the output is a prefix of the answer, then at most the message of its exit code";
-    }
-    if (fault.what == Misbehaviour::None) return "";  // the layer chooses the code of a write that makes no progress
-    const std::set<int> allowed = AllowedExitCodes(clean, fault);
-    if (allowed.count(faulty.exitCode) == 0) return "the exit code is " + Listed(allowed);
-    return "";
+    const std::size_t last = faults.size() - 1;
+    if (!faulty.fired[last]) return faulty == reference ? "" : "a fault that no call reached changes nothing";
+    // The last fault came first and ended the run before the other's call:
+    // up to its call, `reference` made the calls of `clean`.
+    if (last == 0 || !faulty.fired[0]) return JudgeOne(faults[last], clean, faulty);
+    return JudgeSecond(faults[0], faults[last], reference, faulty);
 }
 
 }  // namespace injection

@@ -1,8 +1,9 @@
-// What a run with one misbehaving system call may give, judged against the
-// run of the same input without a fault.
+// What a run with misbehaving system calls may give, judged against the
+// runs of the same world without them.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/injection/injected_system_calls.h"
 #include "tests/injection/program_run.h"
@@ -13,16 +14,40 @@ namespace injection {
 // gives: its low 8 bits, and 255 where those are 0.
 int ErrorNumberOf(int code);
 
-// Empty when `faulty`, the run with `fault`, keeps every rule; otherwise
-// the rule it breaks.
-//   It ends by itself, and never exits 0 unless every byte of `clean` came out.
-//   A short read or write, or an interrupted call, that the layer then
-//   completes changes nothing: the same bytes and exit code as `clean`.
-//   After a failure the output is a prefix of `clean`'s, then at most the
-//   run-time error message (or its CR LF alone: the message is two writes,
-//   each unchecked), whose number is the exit code; the exit code is
-//   the failure's own number (105 for an output whose device cannot be
-//   told), or the error `clean` ends with, when that comes first.
-std::string BrokenRule(const Outcome& clean, const Fault& fault, const Outcome& faulty);
+// Empty when `faulty`, the run with `faults`, keeps every rule; otherwise
+// the rule it breaks. `faults` holds one fault, or two whose first is not a
+// write; `clean` is the run without a fault, and `reference` the run with
+// every fault but the last (`clean` itself for one fault), whose calls the
+// last fault's number counts. A fault whose call never came (the other one
+// ended the run first) is left out. Where two errors meet, the exit code
+// may be either's number: the rules do not say which came first.
+//
+//   Every run ends by itself, and exits 0 only with the whole answer.
+//   A call that the layer completes or retries (a short read or write, an
+//   interrupted read or write) or does without (a duplicate of the output:
+//   the layer closes the output itself, as many closes as before) changes
+//   nothing.
+//   A failed read: a prefix of the answer, then the whole run-time error
+//   message of the exit code, which is the read's number (or the error
+//   that `reference` ends with).
+//   A failed write, or one that takes no byte (number 5, EIO): its bytes
+//   are dropped, never written again. The output is exactly what the writes
+//   before it took, and then: once, at a write of the answer, the whole
+//   message (the exit code the write's number, or `reference`'s error);
+//   once, at a write of the message, the rest of the message as
+//   `reference` wrote it (its exit code); from then on, nothing.
+//   A failed device query of the output: the output is closed, nothing
+//   reaches it; exit code 105.
+//   A failed close at the end of a successful run: the whole answer, then
+//   the whole message of the close's number, which is the exit code.
+//   After a duplicate that failed, a failed close of the output itself: the
+//   whole answer and nothing more; the close's number.
+//   After a failed device query, a failed close of that output: as without
+//   the close's failure.
+// A whole message is "Runtime error NNN at LLLLLLLL", a zero byte and CR LF:
+// NNN the exit code right-aligned in four places, LLLLLLLL eight
+// upper-case hexadecimal digits, not all 0.
+std::string BrokenRule(const Outcome& clean, const Outcome& reference, const std::vector<Fault>& faults,
+                       const Outcome& faulty);
 
 }  // namespace injection
