@@ -20,7 +20,12 @@ bool ReadConfiguredValue(const char*, const char* valueName, std::uint32_t* valu
     return true;
 }
 
+bool ReadMachineValue(const char* keyPath, const char* valueName, std::uint32_t* value) {
+    return platform::SystemMachineQueries().readMachineDword(keyPath, valueName, value);
+}
+
 const platform::MachineQueries ConfiguredMachine{JapaneseKeyboard, ReadConfiguredValue};
+const platform::MachineQueries MachineWithItsOwnValue{JapaneseKeyboard, ReadMachineValue};
 
 }  // namespace
 
@@ -29,9 +34,15 @@ void Start(const runtime::UnitTable& table) {
     runtime::StartProgram(table);
 }
 
-void StartWithFpuMaskValue(std::uint32_t fpuMaskValue) {
+void UseFpuMaskValue(std::uint32_t fpuMaskValue) {
     configuredMaskValue = fpuMaskValue;
     runtime::UseMachineQueries(ConfiguredMachine);
+}
+
+void UseMachineFpuMaskValue() { runtime::UseMachineQueries(MachineWithItsOwnValue); }
+
+void StartWithFpuMaskValue(std::uint32_t fpuMaskValue) {
+    UseFpuMaskValue(fpuMaskValue);
     Start();
 }
 

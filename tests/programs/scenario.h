@@ -18,6 +18,12 @@ void Start(const runtime::UnitTable& table = runtime::ProgramUnitTable);
 // configuration value `fpuMaskValue`.
 void StartWithFpuMaskValue(std::uint32_t fpuMaskValue);
 
+// Only the stand-in machine, for a program that starts the runtime itself:
+// that keyboard and the configuration value `fpuMaskValue`, or the machine's
+// own configuration value (on Windows the registry's).
+void UseFpuMaskValue(std::uint32_t fpuMaskValue);
+void UseMachineFpuMaskValue();
+
 // Writes `text` straight to the standard error handle.
 void Trace(const char* text);
 

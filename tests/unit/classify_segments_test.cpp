@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "app/classify_segments.h"
+#include "extended/extended.h"
+#include "platform/faults.h"
+#include "platform/platform.h"
+#include "runtime/run_error.h"
+#include "runtime/start_program.h"
 
 namespace app {
 namespace {
@@ -130,6 +135,45 @@ TEST(ClassifyNegativeZero, ZeroNumeratorOverNegativeDenominatorGivesA) {
     ASSERT_EQ(got.relation, SingleCrossing);
     EXPECT_EQ(got.x, 0.0);
     EXPECT_EQ(got.y, 0.0);
+}
+
+// Under a control word that unmasks the precision exception, each quotient
+// is an operation that may end the run: both are computed before the range
+// test, so an inexact ParamU ends it though ParamT and the point are exact.
+// The classification runs in a child whose faults end it as the program's
+// do; the x87 unit reports a pending exception at its next instruction,
+// which the comparison after the call provides.
+constexpr std::uint16_t ProgramWord = runtime::DefaultFpuControlWord;
+constexpr std::uint16_t PrecisionMask = 0x20;
+constexpr auto PrecisionUnmasked = static_cast<std::uint16_t>(ProgramWord & ~PrecisionMask);  // 0x1312
+
+struct FaultCase {
+    const char* what;
+    Point a, b, c, d;
+    std::uint16_t controlWord;
+    int exitCode;  // the run-time error, or 0
+};
+
+void ClassifyUnder(const FaultCase& t) {
+    platform::InstallFaultHandler(runtime::OutermostFaultHandler);
+    runtime::FpuControlWord = t.controlWord;
+    runtime::InitFpu();
+    (void)ClassifySegments(t.a, t.b, t.c, t.d);
+    (void)extended::IsEqual(extended::ExtendedFromInt64(0), extended::ExtendedFromInt64(0));
+    platform::ExitProcess(0);
+}
+
+TEST(ClassifyFaultDeathTest, InexactParameterEndsTheRunWhenPrecisionIsUnmasked) {
+    const FaultCase cases[] = {
+        {"ParamU 1/3 inexact; ParamT 1/2, point (1, 0)", {0, 0}, {2, 0}, {1, -1}, {1, 2}, PrecisionUnmasked, 207},
+        {"the same under the program's word", {0, 0}, {2, 0}, {1, -1}, {1, 2}, ProgramWord, 0},
+        {"ParamT 1/2 and ParamU 1/2, all exact", {0, 0}, {2, 0}, {1, -1}, {1, 1}, PrecisionUnmasked, 0},
+        // The crossing at ParamT 3/2 lies off the first segment: the verdict would be No.
+        {"ParamU 1/3 inexact, ParamT 3/2", {0, 0}, {2, 0}, {3, -1}, {3, 2}, PrecisionUnmasked, 207},
+    };
+    for (const FaultCase& t : cases) {
+        EXPECT_EXIT(ClassifyUnder(t), testing::ExitedWithCode(t.exitCode), "") << t.what;
+    }
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ TEST_F(ExtendedMasked, BinaryOperationsRoundOnceToNearestEven) {
          0x4000, One},
         {"x - x is +0", Add, ExtendedFromInt64(7), ExtendedFromInt64(-7), 0x0000, 0},
         {"-0 + -0 is -0", Add, Make(0x8000, 0), Make(0x8000, 0), 0x8000, 0},
+        {"-0 + +0 is +0", Add, Make(0x8000, 0), Make(0x0000, 0), 0x0000, 0},
+        {"+0 + -0 is +0", Add, Make(0x0000, 0), Make(0x8000, 0), 0x0000, 0},
         {"cancellation is exact", Add, Make(0x3FFF, One | 1), Make(0xBFFF, One), 0x3FC0, One},
         {"half the smallest normal is denormal", Multiply, Power(-16382), ExtendedFromDouble(0.5), 0x0000,
          0x4000000000000000U},

@@ -133,6 +133,9 @@ TEST(FormatReal, ExponentForm) {
         {1.7976931348623157e308, 0, -1, " 1.8E+0308", "the largest double, two digits"},
         {5e-324, 0, -1, " 4.9E-0324", "the smallest subnormal double"},
         {1.5, INT32_MIN, INT32_MIN, " 1.5E+0000", "the most negative width asks for no spaces"},
+        {0x1.8p289, 26, -1, " 1.49196970922935992E+0087",
+         "1.5 x 2^289: one pass takes out 10^86 and leaves 14.9, whose rounding shows in the last digit (the exact "
+         "value goes on 9926)"},
     });
 }
 
@@ -183,9 +186,12 @@ TEST(FindDecimalExponent, ScalesIntoOneToSixteen) {
         double value;
         std::int32_t exponent;
     };
+    // From 2^289 = 9.946 x 10^86 up to 2^290 one pass takes out 10^86
+    // (289 x log10 2 = 86.996) and leaves 9.946 to 19.9: 1.5 x 2^289 stays at 14.9.
     const ExponentRow rows[] = {
-        {1.0, 0},   {15.99, 0}, {16.0, 1},      {16383.5, 4},   {123456789.123, 7},
-        {1e17, 16}, {0.5, -1},  {1e-300, -301}, {5e-324, -324}, {1.7976931348623157e308, 308},
+        {1.0, 0},      {15.99, 0},      {16.0, 1},      {16383.5, 4},   {123456789.123, 7},
+        {1e17, 16},    {0.5, -1},       {1e-300, -301}, {5e-324, -324}, {1.7976931348623157e308, 308},
+        {0x1p289, 86}, {0x1.8p289, 86},
     };
     for (const ExponentRow& row : rows) {
         const ScaledReal scaled = FindDecimalExponent(ExtendedFromDouble(row.value));
@@ -196,6 +202,19 @@ TEST(FindDecimalExponent, ScalesIntoOneToSixteen) {
     const ScaledReal zero = FindDecimalExponent(ExtendedFromInt64(0));
     EXPECT_EQ(zero.exponent, 0);
     EXPECT_TRUE(IsEqual(zero.scaled, ExtendedFromInt64(0)));
+}
+
+// The estimate must never pass floor(e x log10 2) for a magnitude of 1 or
+// more, or one pass would take it below 1 and a pass back would round it
+// again. 2^289 is where a constant above 19728 first oversteps.
+TEST(EstimateDecimalExponent, NeverAboveTheDecimalExponentOfAPowerOfTwo) {
+    EXPECT_EQ(EstimateDecimalExponent(289), 86);
+    // No e up to 16383 puts e x log10 2 less than 2 x 10^-5 below an integer,
+    // far more than the error of the double product.
+    const double log10Of2 = std::log10(2.0);
+    for (std::int32_t e = 0; e <= 16383; ++e) {
+        ASSERT_LE(EstimateDecimalExponent(e), e * log10Of2) << "2^" << e;
+    }
 }
 
 TEST(FindDecimalExponent, SecondPassRoundsSeparately) {
