@@ -28,8 +28,9 @@ A case file is a JSON list of cases:
               the largest file, in bytes, that the program may write, as
               `ulimit -f` sets it (POSIX only)
   launch_with an environment the test launcher imposes on the program
-              ("output-takes-nothing", "block-fault-signals"); without a
-              launcher in the build the case is skipped
+              ("output-takes-nothing", "close-fails-eio", "descriptor-limit=3",
+              ...), or several separated by commas; tests/launcher/launcher.cpp
+              lists them. Without a launcher in the build the case is skipped
   location    where the first {LOC} of the output must point (checked where
               --addr2line is given), one of:
               {"rule": "line", "file": F, "marker": M}: on the source line of
