@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Failing environments that the case files cannot express: a read-only file
-as standard output, a directory as standard input, and input streams far
+as standard output, a directory as standard input, a flood of fault signals
+sent while the program waits to write to a full pipe, and input streams far
 larger than memory should ever need (blanks without end, a 1 GiB line, a
 64 MiB token), streamed through a pipe without holding them here. Every
 case checks the exact standard output and exit code; the streams also
@@ -9,10 +10,12 @@ check that the program's peak memory stays where it was after 1 MiB.
 Usage: environment_faults_test.py --program PATH [--emulator CMD;ARGS]
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -25,6 +28,10 @@ PIECE = 1 << 20  # bytes written to the pipe at a time
 MEMORY_SLACK_KIB = 8 * 1024
 
 YES_CROSSING = b"Yes\r\n1.000,1.000"
+FLOOD = 200  # fault signals sent one by one
+FLOOD_PAUSE = 0.001  # seconds between two of them, so that each arrives on its own
+STORM_SENDERS = 3  # processes that send at once, each as fast as it can
+STORM_SIGNALS = 200000  # fault signals from each
 
 
 def finish(proc):
@@ -106,6 +113,102 @@ class InputThatCannotBeRead(unittest.TestCase):
                 os.close(directory)
         self.assertRegex(out, messages.message_at_end(number))
         self.assertEqual(code, number)
+
+
+def full_pipe():
+    """(reader, writer, bytes held) of a pipe that holds all it can: a write
+    of a single byte more must wait."""
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    held = 0
+    for piece in (b"f" * 4096, b"f"):
+        try:
+            while True:
+                held += os.write(writer, piece)
+        except BlockingIOError:
+            pass
+    os.set_blocking(writer, True)  # the program's writes must wait, not fail
+    return reader, writer, held
+
+
+def wait_until_sleeping(pid):
+    """Waits until the process sleeps in a system call (its state S in
+    /proc); False when it has not within DEADLINE."""
+    give_up = time.monotonic() + DEADLINE
+    while time.monotonic() < give_up:
+        with open(f"/proc/{pid}/stat") as stat:
+            if stat.read().rsplit(")", 1)[1].split()[0] == "S":
+                return True
+        time.sleep(0.001)
+    return False
+
+
+def read_all(reader):
+    chunks = []
+    while chunk := os.read(reader, 1 << 16):
+        chunks.append(chunk)
+    return b"".join(chunks)
+
+
+def answer_under_signals(send):
+    """Runs the program on a crossing, its input from a file and its output
+    to a full pipe, so that its one wait is the write of the answer at the
+    end; calls send(pid) while it waits, then drains the pipe. Returns the
+    output after what the pipe held, and the exit code."""
+    reader, writer, held = full_pipe()
+    with tempfile.TemporaryDirectory() as workdir:
+        with launch.StandardDescriptors("file", writer, b"0 0 2 2\n0 2 2 0\n\n", workdir) as descriptors:
+            proc = descriptors.start(COMMAND)
+            os.close(writer)
+            try:
+                if not wait_until_sleeping(proc.pid):
+                    proc.kill()
+                    raise AssertionError("the program never waited for the pipe")
+                send(proc.pid)
+                out = read_all(reader)
+            finally:
+                os.close(reader)
+            return out[held:], finish(proc)
+
+
+def send_one_by_one(pid):
+    for _ in range(FLOOD):
+        os.kill(pid, signal.SIGSEGV)
+        time.sleep(FLOOD_PAUSE)
+
+
+def send_from_senders_at_once(pid):
+    senders = []
+    for _ in range(STORM_SENDERS):
+        sender = os.fork()
+        if sender == 0:
+            try:
+                for _ in range(STORM_SIGNALS):
+                    os.kill(pid, signal.SIGSEGV)
+            finally:
+                os._exit(0)
+        senders.append(sender)
+    for sender in senders:
+        os.waitpid(sender, 0)
+
+
+class FaultSignalFlood(unittest.TestCase):
+    # The first SIGSEGV sent is taken up as a fault (216), and its ending
+    # waits on the same full pipe; no later signal may end the process.
+    # A negative exit code is the signal that killed the program.
+
+    def test_signals_one_by_one(self):
+        # Each taken up inside the last, some twenty filled the handler's stack.
+        out, code = answer_under_signals(send_one_by_one)
+        self.assertEqual(code, 216)
+        self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))
+
+    def test_signals_from_several_senders_at_once(self):
+        # Faster than a handler returns: each signal that lands on the one
+        # before must find the handler closed to it until that one returns.
+        out, code = answer_under_signals(send_from_senders_at_once)
+        self.assertEqual(code, 216)
+        self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))
 
 
 class InputLargerThanMemory(unittest.TestCase):
