@@ -161,9 +161,10 @@ void OnSignal(int signal, siginfo_t* info, void* raw) {
     installedHandler(code, CodeLocation(reinterpret_cast<const void*>(instruction)));
 }
 
-void RecordStackExtent() {
-    unsigned char here = 0;
-    stackTop = reinterpret_cast<std::uintptr_t>(&here);
+// How far the stack may grow below stackTop. Until it is known, the guard
+// gap alone counts as the stack, which holds an overflow on a stack so small
+// that it ran out before this.
+void RecordStackReserve() {
     struct rlimit limit {};
     const bool bounded = getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
     constexpr std::uintptr_t UnboundedReserve = std::uintptr_t{1} << 30;  // 1 GiB for an unlimited stack
@@ -173,11 +174,12 @@ void RecordStackExtent() {
 }  // namespace
 
 void InstallFaultHandler(FaultHandler handler) {
+    // The handlers come first: on a small stack, whatever needs room before
+    // them could fault with no handler in place. The top of the stack is an
+    // address taken without a call.
+    unsigned char here = 0;
+    stackTop = reinterpret_cast<std::uintptr_t>(&here);
     installedHandler = handler;
-    RecordStackExtent();
-    // The first code location asks the loader where the program lies, under
-    // a lock that a fault handler must never wait for; ask it now.
-    static_cast<void>(CodeLocation(&installedHandler));
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
@@ -190,6 +192,11 @@ void InstallFaultHandler(FaultHandler handler) {
     // Blocked signals survive exec: a parent may have blocked them, and a
     // blocked fault signal kills the process without reaching the handler.
     UnblockFaultSignals();
+    RecordStackReserve();
+    // The first code location asks the loader where the program lies, under
+    // a lock that a fault handler had better not wait for; ask it now. A
+    // fault inside that first question asks it again from the handler.
+    static_cast<void>(CodeLocation(&installedHandler));
 }
 
 void RemoveFaultHandler() {
