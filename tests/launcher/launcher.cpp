@@ -99,7 +99,7 @@ void Limit(int resource, const char* value) {
     char* end = nullptr;
     const unsigned long long amount = std::strtoull(value, &end, 10);
     if (end == value || *end != '\0') Fail(value);
-    const struct rlimit limit {amount, amount};
+    const struct rlimit limit { amount, amount };
     if (setrlimit(resource, &limit) != 0) Fail("setrlimit");
 }
 
@@ -113,8 +113,8 @@ void FixStackAddress() {
 // Imposes one environment, "NAME" or "NAME=VALUE"; false when none has that name.
 bool Impose(const char* environment) {
     const char* equals = std::strchr(environment, '=');
-    const std::size_t nameLength = equals != nullptr ? static_cast<std::size_t>(equals - environment)
-                                                     : std::strlen(environment);
+    const std::size_t nameLength =
+        equals != nullptr ? static_cast<std::size_t>(equals - environment) : std::strlen(environment);
     const auto is = [&](const char* name) {
         return std::strlen(name) == nameLength && std::strncmp(environment, name, nameLength) == 0;
     };
