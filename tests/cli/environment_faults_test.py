@@ -8,8 +8,9 @@ holding them here. Every case checks the exact standard output and exit
 code; the streams also check that the program's peak memory stays where it
 was after 1 MiB.
 
-Usage: environment_faults_test.py --program PATH [--emulator CMD;ARGS] [--launcher PATH]
-The small stacks need the test launcher (tests/launcher); without one they are skipped.
+Usage: environment_faults_test.py --program PATH [--emulator CMD;ARGS] [--launcher PATH] [--static ON]
+The small stacks need the test launcher (tests/launcher) and a program linked
+statically; elsewhere they are skipped.
 """
 import os
 import signal
@@ -25,6 +26,7 @@ from testkit import launch, messages, platforms  # noqa: E402
 
 COMMAND = []
 LAUNCHER = []  # the test launcher, where the build has one
+LINKED_STATICALLY = []  # True when the program is
 DEADLINE = 300  # seconds; the program is killed after this, which fails the case
 PIECE = 1 << 20  # bytes written to the pipe at a time
 # Peak memory may exceed that after 1 MiB of input by this much, whatever the input size.
@@ -270,6 +272,8 @@ class SmallStack(unittest.TestCase):
     def test_stack_limits_of_one_and_two_pages(self):
         if not LAUNCHER:
             self.skipTest("no launcher in this build")
+        if not LINKED_STATICALLY[0]:
+            self.skipTest("the program is not linked statically: its loader needs more than two pages of stack")
         page = os.sysconf("SC_PAGE_SIZE")
         for limit in (page, 2 * page):
             with self.subTest(limit=limit):
@@ -322,11 +326,15 @@ class InputLargerThanMemory(unittest.TestCase):
         self.assertMemoryFlat(peak)
 
 
+def add_options(parser):
+    parser.add_argument("--launcher", default="")
+    parser.add_argument("--static", default="OFF", help="ON when the program is linked statically")
+
+
 def use_arguments(args):
     LAUNCHER[:] = [args.launcher] if args.launcher else []
+    LINKED_STATICALLY[:] = [platforms.is_on(args.static)]
 
 
 if __name__ == "__main__":
-    launch.run_unit_tests(
-        COMMAND, lambda parser: parser.add_argument("--launcher", default=""), use_arguments=use_arguments
-    )
+    launch.run_unit_tests(COMMAND, add_options, use_arguments)
