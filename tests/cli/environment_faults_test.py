@@ -27,6 +27,7 @@ from testkit import launch, messages, platforms  # noqa: E402
 COMMAND = []
 LAUNCHER = []  # the test launcher, where the build has one
 LINKED_STATICALLY = []  # True when the program is
+EMULATOR = []  # the command that runs the program, when it runs under an emulator
 DEADLINE = 300  # seconds; the program is killed after this, which fails the case
 PIECE = 1 << 20  # bytes written to the pipe at a time
 # Peak memory may exceed that after 1 MiB of input by this much, whatever the input size.
@@ -213,6 +214,8 @@ class FaultSignalFlood(unittest.TestCase):
     def test_signals_from_several_senders_at_once(self):
         # Faster than a handler returns: each signal that lands on the one
         # before must find the handler closed to it until that one returns.
+        if EMULATOR:
+            self.skipTest("qemu-user itself dies by SIGSEGV under such a storm, even running a program that ignores it")
         out, code = answer_under_signals(send_from_senders_at_once)
         self.assertEqual(code, 216)
         self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))
@@ -334,6 +337,7 @@ def add_options(parser):
 def use_arguments(args):
     LAUNCHER[:] = [args.launcher] if args.launcher else []
     LINKED_STATICALLY[:] = [platforms.is_on(args.static)]
+    EMULATOR[:] = launch.split_emulator(args.emulator)
 
 
 if __name__ == "__main__":
