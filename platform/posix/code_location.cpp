@@ -14,13 +14,22 @@ int TakeFirstBias(struct dl_phdr_info* info, size_t, void* out) {
     return 1;
 }
 
+// Plain variables, not a local static: the fault handler may need the bias
+// while a fault (the stack running out) interrupts its first finding, and a
+// thread-safe static's guard would then wait for, or abort on, an
+// initialisation that never ends. Finding it again gives the same value, so
+// a second finding is harmless, whatever the compiler's options.
+volatile ElfW(Addr) loadBias = 0;
+volatile bool loadBiasKnown = false;
+
 ElfW(Addr) LoadBias() {
-    static const ElfW(Addr) bias = [] {
+    if (!loadBiasKnown) {
         ElfW(Addr) found = 0;
         dl_iterate_phdr(TakeFirstBias, &found);
-        return found;
-    }();
-    return bias;
+        loadBias = found;
+        loadBiasKnown = true;
+    }
+    return loadBias;
 }
 
 }  // namespace

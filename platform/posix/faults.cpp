@@ -19,6 +19,8 @@ constexpr int CaughtSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 alignas(16) unsigned char alternateStack[64 * 1024];
 
 FaultHandler installedHandler = nullptr;
+// Set when the handler first takes a fault up; the run then ends.
+volatile std::sig_atomic_t takingUpFault = 0;
 std::uintptr_t stackTop = 0;      // an address near the top of the main stack
 std::uintptr_t stackReserve = 0;  // how far the stack may grow below it
 
@@ -112,7 +114,35 @@ std::uint32_t FloatingPointFaultCode(int code) {
     }
 }
 
+// A signal that a process sent (kill, tkill, sigqueue) carries an si_code of
+// 0 or less; one that the processor raised, a positive one (SI_KERNEL too).
+bool WasSent(const siginfo_t& info) { return info.si_code <= 0; }
+
+sigset_t FaultSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : CaughtSignals) sigaddset(&signals, signal);
+    return signals;
+}
+
+void UnblockFaultSignals() {
+    const sigset_t signals = FaultSignals();
+    sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+// Runs with the fault signals blocked (the action's mask), so that no signal
+// lands on top of this one before it is known what it is.
 void OnSignal(int signal, siginfo_t* info, void* raw) {
+    // While the run ends after a fault, a sent signal has no effect: the
+    // ending goes on, and a call that the signal interrupted fails with EINTR
+    // and is made again. Returning restores the interrupted code's mask, in
+    // which they are unblocked, so the next one lands where this one did:
+    // however many a flood sends, one at a time stands on the alternate stack.
+    if (takingUpFault != 0 && WasSent(*info)) return;
+    takingUpFault = 1;
+    // A fault inside the ending must come back here, to start the ending over
+    // with its number; a fault signal still blocked would kill the process.
+    UnblockFaultSignals();
     const auto& context = *static_cast<const ucontext_t*>(raw);
     std::uintptr_t instruction = InstructionPointer(context);
     std::uint32_t code = 0;
@@ -131,9 +161,10 @@ void OnSignal(int signal, siginfo_t* info, void* raw) {
     installedHandler(code, CodeLocation(reinterpret_cast<const void*>(instruction)));
 }
 
-void RecordStackExtent() {
-    unsigned char here = 0;
-    stackTop = reinterpret_cast<std::uintptr_t>(&here);
+// How far the stack may grow below stackTop. Until it is known, the guard
+// gap alone counts as the stack, which holds an overflow on a stack so small
+// that it ran out before this.
+void RecordStackReserve() {
     struct rlimit limit {};
     const bool bounded = getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
     constexpr std::uintptr_t UnboundedReserve = std::uintptr_t{1} << 30;  // 1 GiB for an unlimited stack
@@ -143,27 +174,29 @@ void RecordStackExtent() {
 }  // namespace
 
 void InstallFaultHandler(FaultHandler handler) {
+    // The handlers come first: on a small stack, whatever needs room before
+    // them could fault with no handler in place. The top of the stack is an
+    // address taken without a call.
+    unsigned char here = 0;
+    stackTop = reinterpret_cast<std::uintptr_t>(&here);
     installedHandler = handler;
-    RecordStackExtent();
-    // The first code location asks the loader where the program lies, under
-    // a lock that a fault handler must never wait for; ask it now.
-    static_cast<void>(CodeLocation(&installedHandler));
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
     sigaltstack(&stack, nullptr);
     struct sigaction action {};
     action.sa_sigaction = OnSignal;
-    // NODEFER: a fault while the handler ends the run is taken up again.
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    action.sa_mask = FaultSignals();
     for (int signal : CaughtSignals) sigaction(signal, &action, nullptr);
     // Blocked signals survive exec: a parent may have blocked them, and a
     // blocked fault signal kills the process without reaching the handler.
-    sigset_t faultSignals;
-    sigemptyset(&faultSignals);
-    for (int signal : CaughtSignals) sigaddset(&faultSignals, signal);
-    sigprocmask(SIG_UNBLOCK, &faultSignals, nullptr);
+    UnblockFaultSignals();
+    RecordStackReserve();
+    // The first code location asks the loader where the program lies, under
+    // a lock that a fault handler had better not wait for; ask it now. A
+    // fault inside that first question asks it again from the handler.
+    static_cast<void>(CodeLocation(&installedHandler));
 }
 
 void RemoveFaultHandler() {

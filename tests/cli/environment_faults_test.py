@@ -1,30 +1,45 @@
 #!/usr/bin/env python3
 """Failing environments that the case files cannot express: a read-only file
-as standard output, a directory as standard input, and input streams far
-larger than memory should ever need (blanks without end, a 1 GiB line, a
-64 MiB token), streamed through a pipe without holding them here. Every
-case checks the exact standard output and exit code; the streams also
-check that the program's peak memory stays where it was after 1 MiB.
+as standard output, a directory as standard input, a flood of fault signals
+sent while the program waits to write to a full pipe, stacks of a page or
+two, and input streams far larger than memory should ever need (blanks
+without end, a 1 GiB line, a 64 MiB token), streamed through a pipe without
+holding them here. Every case checks the exact standard output and exit
+code; the streams also check that the program's peak memory stays where it
+was after 1 MiB.
 
-Usage: environment_faults_test.py --program PATH [--emulator CMD;ARGS]
+Usage: environment_faults_test.py --program PATH [--emulator CMD;ARGS] [--launcher PATH] [--static ON]
+The small stacks need the test launcher (tests/launcher) and a program linked
+statically; elsewhere they are skipped.
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from testkit import launch, messages, platforms  # noqa: E402
 
 COMMAND = []
+LAUNCHER = []  # the test launcher, where the build has one
+LINKED_STATICALLY = []  # True when the program is
+EMULATOR = []  # the command that runs the program, when it runs under an emulator
 DEADLINE = 300  # seconds; the program is killed after this, which fails the case
 PIECE = 1 << 20  # bytes written to the pipe at a time
 # Peak memory may exceed that after 1 MiB of input by this much, whatever the input size.
 MEMORY_SLACK_KIB = 8 * 1024
 
 YES_CROSSING = b"Yes\r\n1.000,1.000"
+FLOOD = 200  # fault signals sent one by one
+FLOOD_PAUSE = 0.001  # seconds between two of them, so that each arrives on its own
+STORM_SENDERS = 3  # processes that send at once, each as fast as it can
+STORM_SIGNALS = 200000  # fault signals from each
+LAUNCHER_SET_UP_FAILED = 125
+STACK_STEP = 16  # bytes: the stack pointer's alignment, so the finest step that moves where the program starts
 
 
 def finish(proc):
@@ -108,6 +123,176 @@ class InputThatCannotBeRead(unittest.TestCase):
         self.assertEqual(code, number)
 
 
+def full_pipe():
+    """(reader, writer, bytes held) of a pipe that holds all it can: a write
+    of a single byte more must wait."""
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    held = 0
+    for piece in (b"f" * 4096, b"f"):
+        try:
+            while True:
+                held += os.write(writer, piece)
+        except BlockingIOError:
+            pass
+    os.set_blocking(writer, True)  # the program's writes must wait, not fail
+    return reader, writer, held
+
+
+def wait_until_sleeping(pid):
+    """Waits until the process sleeps in a system call (its state S in
+    /proc); False when it has not within DEADLINE."""
+    give_up = time.monotonic() + DEADLINE
+    while time.monotonic() < give_up:
+        with open(f"/proc/{pid}/stat") as stat:
+            if stat.read().rsplit(")", 1)[1].split()[0] == "S":
+                return True
+        time.sleep(0.001)
+    return False
+
+
+def read_all(reader):
+    chunks = []
+    while chunk := os.read(reader, 1 << 16):
+        chunks.append(chunk)
+    return b"".join(chunks)
+
+
+def answer_under_signals(send):
+    """Runs the program on a crossing, its input from a file and its output
+    to a full pipe, so that its one wait is the write of the answer at the
+    end; calls send(pid) while it waits, then drains the pipe. Returns the
+    output after what the pipe held, and the exit code."""
+    reader, writer, held = full_pipe()
+    with tempfile.TemporaryDirectory() as workdir:
+        with launch.StandardDescriptors("file", writer, b"0 0 2 2\n0 2 2 0\n\n", workdir) as descriptors:
+            proc = descriptors.start(COMMAND)
+            os.close(writer)
+            try:
+                if not wait_until_sleeping(proc.pid):
+                    proc.kill()
+                    raise AssertionError("the program never waited for the pipe")
+                send(proc.pid)
+                out = read_all(reader)
+            finally:
+                os.close(reader)
+            return out[held:], finish(proc)
+
+
+def send_one_by_one(pid):
+    for _ in range(FLOOD):
+        os.kill(pid, signal.SIGSEGV)
+        time.sleep(FLOOD_PAUSE)
+
+
+def send_from_senders_at_once(pid):
+    senders = []
+    for _ in range(STORM_SENDERS):
+        sender = os.fork()
+        if sender == 0:
+            try:
+                for _ in range(STORM_SIGNALS):
+                    os.kill(pid, signal.SIGSEGV)
+            finally:
+                os._exit(0)
+        senders.append(sender)
+    for sender in senders:
+        os.waitpid(sender, 0)
+
+
+class FaultSignalFlood(unittest.TestCase):
+    # The first SIGSEGV sent is taken up as a fault (216), and its ending
+    # waits on the same full pipe; no later signal may end the process.
+    # A negative exit code is the signal that killed the program.
+
+    def test_signals_one_by_one(self):
+        # Each taken up inside the last, some twenty filled the handler's stack.
+        out, code = answer_under_signals(send_one_by_one)
+        self.assertEqual(code, 216)
+        self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))
+
+    def test_signals_from_several_senders_at_once(self):
+        # Faster than a handler returns: each signal that lands on the one
+        # before must find the handler closed to it until that one returns.
+        if EMULATOR:
+            self.skipTest("qemu-user itself dies by SIGSEGV under such a storm, even running a program that ignores it")
+        out, code = answer_under_signals(send_from_senders_at_once)
+        self.assertEqual(code, 216)
+        self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))
+
+
+def stack_ending(outcome):
+    """How a run on a small stack ended: "whole" (the answer, exit 0),
+    "caught" (a stack overflow reported as error 202, after what output
+    waited), "dead" (killed by a signal), "not started" (no room for the
+    program's arguments), or what else it did."""
+    if outcome.exit_code == 0 and outcome.stdout == YES_CROSSING:
+        return "whole"
+    if outcome.exit_code == 202 and any(
+        messages.message_at_end(202, before).match(outcome.stdout) for before in (b"", YES_CROSSING)
+    ):
+        return "caught"
+    if outcome.exit_code < 0:
+        return "dead"
+    if outcome.exit_code == LAUNCHER_SET_UP_FAILED:
+        return "not started"
+    return f"exit {outcome.exit_code}, output {outcome.stdout!r}"
+
+
+def bands(endings):
+    """The runs' endings in order, each run of equal ones as one band: [(ending, first filler, last filler)]."""
+    found = []
+    for filler, ending in endings:
+        if found and found[-1][0] == ending:
+            found[-1] = (ending, found[-1][1], filler)
+        else:
+            found.append((ending, filler, filler))
+    return found
+
+
+class SmallStack(unittest.TestCase):
+    # A stack limit counts whole pages, and the arguments and environment at
+    # the top of the stack take their share of them; the launcher turns off
+    # address randomisation, which would move the start by up to 8 KiB from
+    # run to run. So one environment variable, longer by 16 bytes each run,
+    # slides the room left to the program from some 4 KiB down to nothing.
+    # From the most room to the least, the runs must end whole, then caught
+    # (the stack runs out after the fault handlers are in place), and only
+    # then die: below that, the room cannot hold the start-up and the
+    # system calls that register the handlers.
+
+    def sweep(self, limit):
+        endings = []
+        page = os.sysconf("SC_PAGE_SIZE")
+        with tempfile.TemporaryDirectory() as workdir:
+            for filler in range(limit - page, limit, STACK_STEP):
+                with launch.StandardDescriptors("file", "pipe", b"0 0 2 2\n0 2 2 0\n\n", workdir) as descriptors:
+                    command = LAUNCHER + [f"stack-limit={limit}"] + COMMAND
+                    proc = descriptors.start(command, env={"FILLER": "x" * filler})
+                    endings.append((filler, stack_ending(descriptors.finish(proc, DEADLINE))))
+        return endings
+
+    def test_stack_limits_of_one_and_two_pages(self):
+        if not LAUNCHER:
+            self.skipTest("no launcher in this build")
+        if not LINKED_STATICALLY[0]:
+            self.skipTest("the program is not linked statically: its loader needs more than two pages of stack")
+        page = os.sysconf("SC_PAGE_SIZE")
+        for limit in (page, 2 * page):
+            with self.subTest(limit=limit):
+                found = bands(self.sweep(limit))
+                summary = ", ".join(f"{ending} {first}..{last}" for ending, first, last in found)
+                print(f"\n  stack limit {limit}, environment variable of: {summary}", file=sys.stderr)
+                names = [ending for ending, _, _ in found]
+                if names[0] == "not started":
+                    self.skipTest("the launcher cannot set a small stack up here")
+                self.assertEqual(names[0], "whole", summary)
+                dead = names.index("dead") if "dead" in names else len(names)
+                self.assertIn("caught", names[:dead], summary)
+                self.assertLessEqual(set(names[:dead]), {"whole", "caught"}, summary)
+                self.assertLessEqual(set(names[dead:]), {"dead", "not started"}, summary)
+
+
 class InputLargerThanMemory(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -144,5 +329,16 @@ class InputLargerThanMemory(unittest.TestCase):
         self.assertMemoryFlat(peak)
 
 
+def add_options(parser):
+    parser.add_argument("--launcher", default="")
+    parser.add_argument("--static", default="OFF", help="ON when the program is linked statically")
+
+
+def use_arguments(args):
+    LAUNCHER[:] = [args.launcher] if args.launcher else []
+    LINKED_STATICALLY[:] = [platforms.is_on(args.static)]
+    EMULATOR[:] = launch.split_emulator(args.emulator)
+
+
 if __name__ == "__main__":
-    launch.run_unit_tests(COMMAND)
+    launch.run_unit_tests(COMMAND, add_options, use_arguments)

@@ -28,8 +28,9 @@ A case file is a JSON list of cases:
               the largest file, in bytes, that the program may write, as
               `ulimit -f` sets it (POSIX only)
   launch_with an environment the test launcher imposes on the program
-              ("output-takes-nothing", "block-fault-signals"); without a
-              launcher in the build the case is skipped
+              ("output-takes-nothing", "close-fails-eio", "descriptor-limit=3",
+              ...), or several separated by commas; tests/launcher/launcher.cpp
+              lists them. Without a launcher in the build the case is skipped
   location    where the first {LOC} of the output must point (checked where
               --addr2line is given), one of:
               {"rule": "line", "file": F, "marker": M}: on the source line of
@@ -48,6 +49,9 @@ A case file is a JSON list of cases:
                 lines into one)
   x86_only    true: the case runs only where the program runs on an x86
               processor
+  static_only true: the case runs only where the program is linked
+              statically; a dynamic loader would meet the launcher's
+              environment (a failing close, a descriptor limit) first
   x87_fault   true: the case needs the x87 unit itself to raise an
               exception; skipped where that unit is emulated (the win32 tests
               in a virtual machine under full emulation) and the build
@@ -84,6 +88,7 @@ def parse_arguments():
     parser.add_argument("--target", default="", help="the build's target, when its limits differ from the platform's")
     parser.add_argument("--launcher", default="", help="the test launcher, where the build has one")
     parser.add_argument("--x86", default="OFF", help="ON when the programs run on an x86 processor")
+    parser.add_argument("--static", default="OFF", help="ON when the programs are linked statically")
     parser.add_argument("--extended-form", default="native", help="native (x87) or soft (the emulation)")
     parser.add_argument("--addr2line", default="", help="checks the cases' locations, where given")
     parser.add_argument("--objdump", default="")
@@ -97,6 +102,7 @@ class Runner:
         self.args = args
         self.programs = dict(item.split("=", 1) for item in args.test_program)
         self.x86 = platforms.is_on(args.x86)
+        self.static = platforms.is_on(args.static)
         self.resolver = locations.Resolver(args.addr2line, args.source_dir, args.objdump) if args.addr2line else None
         self.passed = self.failed = self.skipped = 0
 
@@ -108,6 +114,8 @@ class Runner:
             return f"{skip[0]}: {skip[1]}"
         if case.get("x86_only") and not self.x86:
             return "the programs do not run on an x86 processor here"
+        if case.get("static_only") and not self.static:
+            return "the program is not linked statically: its dynamic loader meets the environment first"
         if case.get("x87_fault") and os.environ.get("SEGMENTS_VM_ACCEL") == "tcg" and args.extended_form == "native":
             return f"full emulation: {EMULATED_X87_LIMIT}"
         if "launch_with" in case and not args.launcher:

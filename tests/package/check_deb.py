@@ -132,6 +132,7 @@ def main():
             args.platform,
             args.launcher,
             args.cases_dir,
+            linked_statically=True,  # a .deb carries a static program
         ),
         "the installed program passes the black-box cases",
     )

@@ -36,7 +36,7 @@ def build_packages(build_dir, scratch, pattern):
     return found[0]
 
 
-def run_cases(run_cases_script, program, emulator, platform, launcher, cases_dir):
+def run_cases(run_cases_script, program, emulator, platform, launcher, cases_dir, linked_statically=False):
     """The installed program on every black-box case file; True when all pass."""
     case_files = sorted(glob.glob(os.path.join(cases_dir, "*.json")))
     result = subprocess.run(
@@ -51,6 +51,8 @@ def run_cases(run_cases_script, program, emulator, platform, launcher, cases_dir
             platform,
             "--launcher",
             launcher,
+            "--static",
+            "ON" if linked_statically else "OFF",
         ]
         + case_files,
         stdin=subprocess.DEVNULL,

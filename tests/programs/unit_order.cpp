@@ -1,6 +1,7 @@
 // A unit table of four entries around the runtime's own, each tracing its
 // initialisation and finalisation on standard error; entry 2 faults in its
-// initialise procedure ("init") or its finalise procedure ("final"), or
+// initialise procedure ("init"), its finalise procedure ("final"), both
+// ("both": the second fault comes while the run ends after the first), or
 // never ("none"). The main flow leaves "main" waiting in StandardOutput and
 // entry 3's finalisation adds "late" before the runtime writes it out.
 #include <cstring>
@@ -18,11 +19,11 @@ void Finalise0() { scenario::Trace("f0 "); }
 
 void Initialise2() {
     scenario::Trace("i2 ");
-    if (std::strcmp(faultIn, "init") == 0) scenario::WriteThroughNull();
+    if (std::strcmp(faultIn, "init") == 0 || std::strcmp(faultIn, "both") == 0) scenario::WriteThroughNull();
 }
 void Finalise2() {
     scenario::Trace("f2 ");
-    if (std::strcmp(faultIn, "final") == 0) scenario::WriteThroughNull();
+    if (std::strcmp(faultIn, "final") == 0 || std::strcmp(faultIn, "both") == 0) scenario::WriteThroughNull();
 }
 
 void Initialise3() { scenario::Trace("i3 "); }

@@ -103,7 +103,8 @@ class StandardDescriptors:
         os.close(reader)
         return self._keep(os.fdopen(writer, "wb"))
 
-    def start(self, command, file_size_limit=None, capture_stderr=False, before_exec=None):
+    def start(self, command, file_size_limit=None, capture_stderr=False, before_exec=None, env=None):
+        """Starts `command` on these descriptors; `env` replaces the environment, where given."""
         closed = [fd for fd, kind in ((0, self.stdin_from), (1, self.stdout_to)) if kind == "closed"]
 
         def prepare_child():
@@ -122,6 +123,7 @@ class StandardDescriptors:
             stdout=self.stdout,
             stderr=subprocess.PIPE if capture_stderr else subprocess.DEVNULL,
             preexec_fn=prepare_child if needs_preparing else None,
+            env=env,
         )
 
     def finish(self, proc, deadline=DEADLINE):
