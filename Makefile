@@ -65,7 +65,8 @@ exhaustive:
 format:
 	@for pass in 1 2; do bash cmake/cpp-sources.sh | xargs -d '\n' clang-format-$(CLANG_TOOLS_VERSION) -i; done
 
-# clang-tidy over our sources in the glibc tree's compile database
-# (.clang-tidy); fails on any finding.
+# clang-tidy over our sources (.clang-tidy): the glibc tree's compile
+# database, and the Windows sources in the win32 and win64 trees' databases
+# read by clang for those targets; fails on any finding.
 lint:
 	@bash cmake/lint.sh

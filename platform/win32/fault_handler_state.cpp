@@ -37,9 +37,10 @@ bool EndFaultHandling() {
 
 void ExitForMissingFaultFrame() {
     static constexpr char Complaint[] = "fault handler: the process did not start at ProcessEntryWithFaultFrame\r\n";
+    constexpr UINT ExitStatus = 255;
     DWORD written = 0;
     ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), Complaint, sizeof Complaint - 1, &written, nullptr);
-    ExitProcess(255);
+    ExitProcess(ExitStatus);
 }
 
 }  // namespace win32

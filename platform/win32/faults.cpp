@@ -20,6 +20,8 @@
 #include "platform/win32/exception_chain.h"
 #include "platform/win32/fault_handler_state.h"
 
+// The name is the C runtime's own, for its entry point.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int mainCRTStartup();
 extern "C" int ProcessEntryWithFaultFrame();
 

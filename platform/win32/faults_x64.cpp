@@ -27,6 +27,8 @@
 #include "platform/win32/fault_handler_state.h"
 
 extern "C" {
+// The name is the C runtime's own, for its entry point.
+// NOLINTNEXTLINE(readability-identifier-naming)
 int mainCRTStartup();
 int RunInFaultFrame();
 [[noreturn]] void TakeUpFault();
@@ -76,8 +78,9 @@ bool IsFloatFault(std::uint32_t code) { return code >= FaultFloatDenormalOperand
 const void* FaultingInstruction(const EXCEPTION_RECORD& record, const CONTEXT& context) {
     constexpr WORD X87ExceptionSummary = 0x0080;
     const bool hasFpuState = (context.ContextFlags & CONTEXT_FLOATING_POINT) == CONTEXT_FLOATING_POINT;
-    if (IsFloatFault(record.ExceptionCode) && hasFpuState && (context.FltSave.StatusWord & X87ExceptionSummary) != 0)
+    if (IsFloatFault(record.ExceptionCode) && hasFpuState && (context.FltSave.StatusWord & X87ExceptionSummary) != 0) {
         return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(context.FltSave.ErrorOffset));
+    }
     return record.ExceptionAddress;
 }
 
@@ -108,8 +111,9 @@ int RunInFaultFrame() {
 EXCEPTION_DISPOSITION OnOutermostFault(EXCEPTION_RECORD* record, void* establisherFrame, CONTEXT* context,
                                        DISPATCHER_CONTEXT* dispatch) {
     using namespace platform;
-    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0 || win32::InstalledFaultHandler() == nullptr)
+    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0 || win32::InstalledFaultHandler() == nullptr) {
         return ExceptionContinueSearch;
+    }
 
     // The system's last word: with a debugger attached it answers 0, and the
     // fault goes on to the debugger instead of becoming a run-time error.
@@ -132,8 +136,9 @@ void TakeUpFault() {
     // The unwinding may have restored the unit's state of the moment it
     // started; the handler must not meet the pending exception either.
     ResetFpu(LoadedFpuControlWord());
-    if (const FaultHandler handler = win32::InstalledFaultHandler(); handler != nullptr)
+    if (const FaultHandler handler = win32::InstalledFaultHandler(); handler != nullptr) {
         handler(pendingFaultCode, pendingLocation);
+    }
     // A fault handler ends the process; should it return, the fault does.
     platform::ExitProcess(pendingFaultCode);
 }

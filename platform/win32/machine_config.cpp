@@ -30,8 +30,9 @@ bool ReadMachineDword(const char* keyPath, const char* valueName, std::uint32_t*
     // settings: the 64-bit program reads the same value, so that one setting
     // governs both. Ignored where there is only one view.
     HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
         return false;
+    }
     ValueQuery query{key, valueName, 0, sizeof(DWORD), ERROR_SUCCESS};
     // Should the query fault, the unwinding on the way to the fault handler
     // still closes the key.

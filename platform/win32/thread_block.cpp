@@ -13,6 +13,8 @@
 
 // The image's TLS directory and the index the loader gives the image, both
 // defined by the C runtime's TLS support.
+// The name is the C runtime's own, which the linker looks for.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" const IMAGE_TLS_DIRECTORY _tls_used;
 extern "C" ULONG _tls_index;
 

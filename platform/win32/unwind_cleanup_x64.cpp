@@ -27,6 +27,8 @@ void RunInCleanupFrame(void (*body)(void*), void* context, const Cleanup* cleanu
 EXCEPTION_DISPOSITION CleanUpOnUnwind(EXCEPTION_RECORD* record, void* establisherFrame, CONTEXT*, void*) {
     if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0) {
         const Cleanup* cleanup = nullptr;
+        // The slot holds the pointer itself, so its size is the pointer's.
+        // NOLINTNEXTLINE(bugprone-sizeof-expression)
         __builtin_memcpy(&cleanup, static_cast<const char*>(establisherFrame) + CleanupSlotOffset, sizeof cleanup);
         cleanup->run(cleanup->context);
     }

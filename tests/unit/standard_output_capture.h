@@ -21,6 +21,10 @@ public:
 
 private:
     bool active_ = false;
+#if defined(__unix__)
+    // The POSIX form's descriptors; the Win32 form keeps its handles in its
+    // own file.
     int savedOutput_ = -1;
     int pipeReader_ = -1;
+#endif
 };

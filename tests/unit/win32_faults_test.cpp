@@ -51,8 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, Win32Fault,
                                            FaultCase{"privileged-instruction", 218, "218", ""}),
                          [](const auto& testCase) {
                              std::string name = testCase.param.scenario;
-                             for (char& c : name)
+                             for (char& c : name) {
                                  if (c == '-') c = '_';
+                             }
                              return name;
                          });
 

@@ -45,8 +45,9 @@ TEST(Win32DeviceType, FileAndPipeAreOtherNullDeviceIsCharacterMissingHandleIsUnk
     EXPECT_EQ(platform::DeviceTypeOf(platform::InvalidHandle), DeviceType::Unknown);
     EXPECT_EQ(platform::DeviceTypeOf(testing::ClosedHandle()), DeviceType::Unknown);
 
-    for (Handle handle : {fileHandle, pipe.writeEnd, pipe.readEnd, nullDevice})
+    for (Handle handle : {fileHandle, pipe.writeEnd, pipe.readEnd, nullDevice}) {
         EXPECT_TRUE(platform::CloseHandle(handle));
+    }
 }
 
 TEST(Win32Read, FileGivesItsBytesThenZeroAtTheEnd) {

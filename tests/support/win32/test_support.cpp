@@ -123,8 +123,9 @@ std::string ReadWhatIsWaiting(Handle pipeReadEnd) {
     while (::PeekNamedPipe(ToWin32(pipeReadEnd), nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
         char chunk[512];
         DWORD got = 0;
-        if (!::ReadFile(ToWin32(pipeReadEnd), chunk, waiting < sizeof chunk ? waiting : sizeof chunk, &got, nullptr))
+        if (!::ReadFile(ToWin32(pipeReadEnd), chunk, waiting < sizeof chunk ? waiting : sizeof chunk, &got, nullptr)) {
             break;
+        }
         text.append(chunk, got);
     }
     return text;
@@ -169,8 +170,9 @@ ChildRun RunProgramBeside(std::string_view programFile, std::string_view argumen
     startup.hStdError = errorWrite;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                          &process))
+                          &process)) {
         Fail("CreateProcessA");
+    }
     ::CloseHandle(process.hThread);
     ::CloseHandle(input);
     ::CloseHandle(outputWrite);
