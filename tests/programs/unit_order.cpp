@@ -3,10 +3,10 @@
 // initialise procedure ("init") or its finalise procedure ("final"), or
 // never ("none"). The main flow leaves "main" waiting in StandardOutput and
 // entry 3's finalisation adds "late" before the runtime writes it out.
-#include <cstring>
 
 #include "runtime/run_error.h"
 #include "tests/programs/scenario.h"
+#include "tests/support/program_arguments.h"
 #include "textio/writer.h"
 
 namespace {
@@ -18,11 +18,11 @@ void Finalise0() { scenario::Trace("f0 "); }
 
 void Initialise2() {
     scenario::Trace("i2 ");
-    if (std::strcmp(faultIn, "init") == 0) scenario::WriteThroughNull();
+    if (test_support::ArgumentIs(faultIn, "init")) scenario::WriteThroughNull();
 }
 void Finalise2() {
     scenario::Trace("f2 ");
-    if (std::strcmp(faultIn, "final") == 0) scenario::WriteThroughNull();
+    if (test_support::ArgumentIs(faultIn, "final")) scenario::WriteThroughNull();
 }
 
 void Initialise3() { scenario::Trace("i3 "); }
