@@ -5,7 +5,8 @@
 #include "platform/win32/fault_frame.h"
 
 extern "C" {
-int mainCRTStartup();
+// The C runtime's name.
+int mainCRTStartup();  // NOLINT(readability-identifier-naming)
 
 // The system may start a 32-bit process with its stack aligned to 4 bytes only.
 [[gnu::force_align_arg_pointer]] int CRuntimeEntryWithFaultFrame() {

@@ -10,6 +10,9 @@
 
 extern "C" {
 
+// The C library's names.
+// NOLINTBEGIN(readability-identifier-naming)
+
 void* memcpy(void* destination, const void* source, std::size_t count) {
     void* to = destination;
     __asm__ volatile("rep movsb" : "+D"(to), "+S"(source), "+c"(count) : : "memory");
@@ -42,4 +45,5 @@ int memcmp(const void* first, const void* second, std::size_t count) {
     }
     return 0;
 }
+// NOLINTEND(readability-identifier-naming)
 }

@@ -24,7 +24,7 @@ using Constructor = void (*)();
 // The static constructors, as the linker lays them out: a word of all ones,
 // the constructors, and a null word.
 // The linker's name.
-extern "C" const Constructor __CTOR_LIST__[];  // NOLINT(bugprone-reserved-identifier)
+extern "C" const Constructor __CTOR_LIST__[];  // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
 
 // The arguments lie on this function's stack, which stays in use as long as main runs.
 int RunMain() {
@@ -44,7 +44,7 @@ extern "C" {
 // constructors, in the order that the C runtime runs them: the last first.
 // None of the runtime's own code has one; a program that does gets them run.
 // The name GCC calls.
-void __main() {  // NOLINT(bugprone-reserved-identifier)
+void __main() {  // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
     unsigned count = 0;
     while (__CTOR_LIST__[count + 1] != nullptr) ++count;
     for (; count > 0; --count) __CTOR_LIST__[count]();

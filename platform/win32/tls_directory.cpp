@@ -21,8 +21,9 @@ PIMAGE_TLS_CALLBACK callbacks[] = {nullptr};
 extern "C" {
 
 // The names that the thread-block code and the linker look for.
-ULONG _tls_index = 0;  // NOLINT(bugprone-reserved-identifier)
-extern const IMAGE_TLS_DIRECTORY _tls_used = {  // NOLINT(bugprone-reserved-identifier)
+ULONG _tls_index = 0;  // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
+extern const IMAGE_TLS_DIRECTORY _tls_used = {
     reinterpret_cast<std::uintptr_t>(&templateStart),
     reinterpret_cast<std::uintptr_t>(&templateEnd),
     reinterpret_cast<std::uintptr_t>(&_tls_index),

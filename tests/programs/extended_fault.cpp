@@ -32,8 +32,9 @@ Extended Compute(const char* operation) {
 std::string_view Describe(Extended value) {
     using namespace std::string_view_literals;
     const extended::ExtendedBits bits = extended::BitsOf(value);
-    if (bits.biasedExponent == extended::SpecialExponent)
+    if (bits.biasedExponent == extended::SpecialExponent) {
         return bits.significand == IntegerBit ? "infinity"sv : "nan"sv;
+    }
     if (bits.biasedExponent == 0 && bits.significand == 0) return "zero"sv;
     return "finite"sv;
 }

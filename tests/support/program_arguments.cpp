@@ -30,8 +30,9 @@ std::uint32_t NumberIn(const char* argument) {
         argument += 2;
     }
     std::uint32_t value = 0;
-    for (std::uint32_t digit = DigitValue(*argument); digit < base; digit = DigitValue(*++argument))
+    for (std::uint32_t digit = DigitValue(*argument); digit < base; digit = DigitValue(*++argument)) {
         value = value * base + digit;
+    }
     return value;
 }
 

@@ -43,23 +43,21 @@ TEST_P(Win32CommandLine, SplitsIntoTheMeasuredSpace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Win32CommandLine,
-    ::testing::Values(
-        SplitCase{"NameAlone", "segments.exe", {"segments.exe"}},
-        SplitCase{"Empty", "", {""}},
-        SplitCase{"BlanksAndTabs", "p  a\tb \t c  ", {"p", "a", "b", "c"}},
-        SplitCase{"QuotedName", "\"C:\\Program Files\\p.exe\" a", {"C:\\Program Files\\p.exe", "a"}},
-        // In the name a backslash is itself, even before a quote.
-        SplitCase{"NameBackslashBeforeQuote", "\"C:\\dir\\\" a", {"C:\\dir\\", "a"}},
-        SplitCase{"QuotedBlanks", "p \"a b\" c", {"p", "a b", "c"}},
-        SplitCase{"QuotesInsideAnArgument", "p a\"b c\"d", {"p", "ab cd"}},
-        SplitCase{"EmptyQuotes", "p \"\" a", {"p", "", "a"}},
-        SplitCase{"DoubledQuoteInsideQuotes", "p \"a\"\"b c\"", {"p", "a\"b c"}},
-        SplitCase{"DoubledQuoteOutsideQuotes", "p a\"\"b", {"p", "ab"}},
-        SplitCase{"UnclosedQuote", "p \"a b", {"p", "a b"}},
-        SplitCase{"BackslashesAlone", "p a\\\\b c\\", {"p", "a\\\\b", "c\\"}},
-        SplitCase{"EvenBackslashesBeforeQuote", "p a\\\\\"b c\"", {"p", "a\\b c"}},
-        SplitCase{"OddBackslashesBeforeQuote", "p a\\\\\\\"b c", {"p", "a\\\"b", "c"}},
-        SplitCase{"EscapedQuoteInsideQuotes", "p \"a\\\" b\"", {"p", "a\" b"}}),
+    ::testing::Values(SplitCase{"NameAlone", "segments.exe", {"segments.exe"}}, SplitCase{"Empty", "", {""}},
+                      SplitCase{"BlanksAndTabs", "p  a\tb \t c  ", {"p", "a", "b", "c"}},
+                      SplitCase{"QuotedName", "\"C:\\Program Files\\p.exe\" a", {"C:\\Program Files\\p.exe", "a"}},
+                      // In the name a backslash is itself, even before a quote.
+                      SplitCase{"NameBackslashBeforeQuote", "\"C:\\dir\\\" a", {"C:\\dir\\", "a"}},
+                      SplitCase{"QuotedBlanks", "p \"a b\" c", {"p", "a b", "c"}},
+                      SplitCase{"QuotesInsideAnArgument", "p a\"b c\"d", {"p", "ab cd"}},
+                      SplitCase{"EmptyQuotes", "p \"\" a", {"p", "", "a"}},
+                      SplitCase{"DoubledQuoteInsideQuotes", "p \"a\"\"b c\"", {"p", "a\"b c"}},
+                      SplitCase{"DoubledQuoteOutsideQuotes", "p a\"\"b", {"p", "ab"}},
+                      SplitCase{"UnclosedQuote", "p \"a b", {"p", "a b"}},
+                      SplitCase{"BackslashesAlone", "p a\\\\b c\\", {"p", "a\\\\b", "c\\"}},
+                      SplitCase{"EvenBackslashesBeforeQuote", "p a\\\\\"b c\"", {"p", "a\\b c"}},
+                      SplitCase{"OddBackslashesBeforeQuote", "p a\\\\\\\"b c", {"p", "a\\\"b", "c"}},
+                      SplitCase{"EscapedQuoteInsideQuotes", "p \"a\\\" b\"", {"p", "a\" b"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -129,8 +129,9 @@ void AnnounceFaultAt(const char* site) {
     constexpr int Digits = 8;
     std::uint8_t text[Digits];
     std::uint32_t location = platform::CodeLocation(site);
-    for (int i = Digits - 1; i >= 0; --i, location >>= 4)
+    for (int i = Digits - 1; i >= 0; --i, location >>= 4) {
         text[i] = static_cast<std::uint8_t>("0123456789ABCDEF"[location & 0xF]);
+    }
     platform::WriteBytes(platform::StandardHandle(platform::StandardStream::Error), text, Digits);
 }
 
