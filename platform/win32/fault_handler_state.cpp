@@ -36,7 +36,7 @@ bool EndFaultHandling() {
 }
 
 void ExitForMissingFaultFrame() {
-    static constexpr char Complaint[] = "fault handler: the process did not start at ProcessEntryWithFaultFrame\r\n";
+    static constexpr char Complaint[] = "fault handler: the process did not start inside the outermost fault frame\r\n";
     constexpr UINT ExitStatus = 255;
     DWORD written = 0;
     ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), Complaint, sizeof Complaint - 1, &written, nullptr);

@@ -5,10 +5,10 @@
 // A frame must be a record on the stack of a function that is still active
 // whenever a fault can happen, and outer frames must lie at higher stack
 // addresses than inner ones. InstallFaultHandler returns to its caller, so
-// its own stack cannot hold the frame; the process therefore starts in
-// ProcessEntryWithFaultFrame, which keeps the record in its stack frame above
-// everything the program runs, and InstallFaultHandler links that record into
-// the chain (RemoveFaultHandler unlinks it). Unlike a vectored handler, which
+// its own stack cannot hold the frame; the process's entry point therefore
+// runs everything through RunInFaultFrame, which keeps the record in its
+// stack frame above everything the program runs, and InstallFaultHandler
+// links that record into the chain (RemoveFaultHandler unlinks it). Unlike a vectored handler, which
 // would see every fault before the frames inside it, a frame is offered the
 // fault exactly when no inner frame handled it. What both processors share
 // (the installed handler, the filter) is in fault_handler_state.h.
@@ -18,17 +18,13 @@
 #include "platform/fpu.h"
 #include "platform/platform.h"
 #include "platform/win32/exception_chain.h"
+#include "platform/win32/fault_frame.h"
 #include "platform/win32/fault_handler_state.h"
-
-// The name is the C runtime's own, for its entry point.
-// NOLINTNEXTLINE(readability-identifier-naming)
-extern "C" int mainCRTStartup();
-extern "C" int ProcessEntryWithFaultFrame();
 
 namespace platform {
 namespace {
 
-EXCEPTION_REGISTRATION_RECORD* outermostFrame = nullptr;  // in ProcessEntryWithFaultFrame's stack frame
+EXCEPTION_REGISTRATION_RECORD* outermostFrame = nullptr;  // in RunInFaultFrame's stack frame
 
 EXCEPTION_DISPOSITION NTAPI OnFault(EXCEPTION_RECORD* record, void*, CONTEXT* context, void*) {
     // Called again while the stack unwinds (for this fault or a process exit):
@@ -63,17 +59,14 @@ void RemoveFaultHandler() {
     if (win32::EndFaultHandling()) win32::UnlinkFrame(*outermostFrame);
 }
 
-}  // namespace platform
-
-// The process's entry point (the linker is told so): the C runtime's own
-// entry, run with the fault frame's record in this function's stack frame,
-// which stays active until the process exits.
-[[gnu::force_align_arg_pointer]] int ProcessEntryWithFaultFrame() {
+int win32::RunInFaultFrame(int (*body)()) {
     EXCEPTION_REGISTRATION_RECORD frame{};
-    frame.Handler = platform::OnFault;
-    platform::outermostFrame = &frame;
-    const int result = mainCRTStartup();
-    platform::RemoveFaultHandler();
-    platform::outermostFrame = nullptr;
+    frame.Handler = OnFault;
+    outermostFrame = &frame;
+    const int result = body();
+    RemoveFaultHandler();
+    outermostFrame = nullptr;
     return result;
 }
+
+}  // namespace platform

@@ -4,9 +4,9 @@
 //
 // x64 has no chain of frames linked at run time; a frame is a function whose
 // unwind table entry names a handler, active while the function is. So the
-// process starts in ProcessEntryWithFaultFrame (written in assembly for its
-// table entry), which runs the C runtime's entry and everything else inside
-// its frame. The system offers that frame's handler a fault exactly when
+// process's entry point runs everything through RunInFaultFrame, and so
+// inside the frame of CallInFaultFrame (written in assembly for its table
+// entry). The system offers that frame's handler a fault exactly when
 // every inner frame has declined it, as on x86; a vectored handler would see
 // each exception first, before frames that mean to handle it, and the
 // unhandled-exception filter would run on whatever stack a fault left and
@@ -24,33 +24,31 @@
 #include "platform/faults.h"
 #include "platform/fpu.h"
 #include "platform/platform.h"
+#include "platform/win32/fault_frame.h"
 #include "platform/win32/fault_handler_state.h"
 
 extern "C" {
-// The name is the C runtime's own, for its entry point.
-// NOLINTNEXTLINE(readability-identifier-naming)
-int mainCRTStartup();
-int RunInFaultFrame();
+int CallInFaultFrame(int (*body)());
 [[noreturn]] void TakeUpFault();
 EXCEPTION_DISPOSITION OnOutermostFault(EXCEPTION_RECORD*, void*, CONTEXT*, DISPATCHER_CONTEXT*);
 extern const char ResumeAfterFault[];
 }
 
-// The entry point (the linker is told so). The stack pointer is 8 past a
-// multiple of 16 on entry; 40 bytes align it and give the callees their
+// Calls `body` (in rcx) inside the frame. The stack pointer is 8 past a
+// multiple of 16 on entry; 40 bytes align it and give the callee its
 // argument space. The nop keeps the return address of the call out of what
 // the unwinder would take for the epilogue, where it calls no handler.
 __asm__(
     "    .text\n"
-    "    .globl ProcessEntryWithFaultFrame\n"
-    "    .def ProcessEntryWithFaultFrame; .scl 2; .type 32; .endef\n"
-    "    .seh_proc ProcessEntryWithFaultFrame\n"
+    "    .globl CallInFaultFrame\n"
+    "    .def CallInFaultFrame; .scl 2; .type 32; .endef\n"
+    "    .seh_proc CallInFaultFrame\n"
     "    .seh_handler OnOutermostFault, @except\n"
-    "ProcessEntryWithFaultFrame:\n"
+    "CallInFaultFrame:\n"
     "    subq $40, %rsp\n"
     "    .seh_stackalloc 40\n"
     "    .seh_endprologue\n"
-    "    call RunInFaultFrame\n"
+    "    call *%rcx\n"
     "    nop\n"
     "    addq $40, %rsp\n"
     "    ret\n"
@@ -95,16 +93,17 @@ void RemoveFaultHandler() { win32::EndFaultHandling(); }
 
 }  // namespace platform
 
-int RunInFaultFrame() {
+int platform::win32::RunInFaultFrame(int (*body)()) {
     // A stack overflow is raised on the stack that overflowed, and the
     // system's search for a handler, the unwinding and the handler's own
     // test need more of it than a single guard page leaves (Wine then ends
     // the process at once). This much stays free for them.
     ULONG stackForOverflow = 64 * 1024;
     ::SetThreadStackGuarantee(&stackForOverflow);
-    platform::startedInFaultFrame = true;
-    const int result = mainCRTStartup();
-    platform::RemoveFaultHandler();
+    startedInFaultFrame = true;
+    const int result = CallInFaultFrame(body);
+    RemoveFaultHandler();
+    startedInFaultFrame = false;
     return result;
 }
 

@@ -12,7 +12,8 @@
 #include "platform/thread_block.h"
 
 // The image's TLS directory and the index the loader gives the image, both
-// defined by the C runtime's TLS support.
+// defined by tls_directory.cpp in a program without the C runtime, and by
+// the C runtime's TLS support in one that keeps it.
 // The name is the C runtime's own, which the linker looks for.
 // NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" const IMAGE_TLS_DIRECTORY _tls_used;

@@ -3,11 +3,10 @@
 // location 00ABCDEF ("error"); the runtime's finalisation writes it out last.
 // "final-write-fails CODE": that last write fails with the system error code
 // CODE, which may be any 32-bit number, as a Win32 code may.
-#include <cstdlib>
-#include <cstring>
 
 #include "runtime/run_error.h"
 #include "tests/programs/scenario.h"
+#include "tests/support/program_arguments.h"
 #include "textio/text_stream.h"
 #include "textio/writer.h"
 
@@ -35,9 +34,9 @@ std::uint32_t FailingWrite(textio::TextStream& stream) {
 int main(int argc, char** argv) {
     scenario::Start(Table);
     const char* mode = argc > 1 ? argv[1] : "";
-    if (std::strcmp(mode, "error") == 0) runtime::RunErrorOfKind(runtime::KindOutOfMemory, ReportedLocation);
-    if (std::strcmp(mode, "final-write-fails") == 0 && argc > 2) {
-        failingWriteCode = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 0));
+    if (test_support::ArgumentIs(mode, "error")) runtime::RunErrorOfKind(runtime::KindOutOfMemory, ReportedLocation);
+    if (test_support::ArgumentIs(mode, "final-write-fails") && argc > 2) {
+        failingWriteCode = test_support::NumberIn(argv[2]);
         // Opens the stream, whose transfer driver is then replaced.
         textio::WriteString(textio::StandardOutput, "main", 0);
         textio::StandardOutput.transferFunction = FailingWrite;

@@ -1,10 +1,10 @@
 // A processor fault in the middle of a run, after a verdict already waits in
 // the buffer of StandardOutput: "null-write", "integer-divide" or
 // "stack-overflow".
-#include <cstring>
 
 #include "runtime/run_error.h"
 #include "tests/programs/scenario.h"
+#include "tests/support/program_arguments.h"
 #include "textio/writer.h"
 
 int main(int argc, char** argv) {
@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
     textio::WriteLineEnd(textio::WriteString(textio::StandardOutput, "Yes", 0));
     runtime::CheckIo();
     const char* fault = argc > 1 ? argv[1] : "";
-    if (std::strcmp(fault, "null-write") == 0) scenario::WriteThroughNull();
-    if (std::strcmp(fault, "integer-divide") == 0) scenario::DivideIntegerByZero();
-    if (std::strcmp(fault, "stack-overflow") == 0) scenario::RecurseWithoutEnd();
+    if (test_support::ArgumentIs(fault, "null-write")) scenario::WriteThroughNull();
+    if (test_support::ArgumentIs(fault, "integer-divide")) scenario::DivideIntegerByZero();
+    if (test_support::ArgumentIs(fault, "stack-overflow")) scenario::RecurseWithoutEnd();
     runtime::EndProgram();
 }

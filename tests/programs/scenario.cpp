@@ -1,11 +1,10 @@
 #include "tests/programs/scenario.h"
 
-#include <cstring>
-
 #include "platform/machine_config.h"
 #include "platform/platform.h"
 #include "runtime/run_error.h"
 #include "runtime/start_program.h"
+#include "tests/support/program_arguments.h"
 
 namespace scenario {
 namespace {
@@ -15,7 +14,7 @@ std::uint32_t configuredMaskValue = 0;
 std::uint32_t JapaneseKeyboard(int which) { return which == 0 ? 7 : 0x0D00; }
 
 bool ReadConfiguredValue(const char*, const char* valueName, std::uint32_t* value) {
-    if (std::strcmp(valueName, runtime::FpuMaskValueName) != 0) return false;
+    if (!test_support::ArgumentIs(valueName, runtime::FpuMaskValueName)) return false;
     *value = configuredMaskValue;
     return true;
 }
@@ -46,9 +45,9 @@ void StartWithFpuMaskValue(std::uint32_t fpuMaskValue) {
     Start();
 }
 
-void Trace(const char* text) {
+void Trace(std::string_view text) {
     platform::WriteBytes(platform::StandardHandle(platform::StandardStream::Error),
-                         reinterpret_cast<const std::uint8_t*>(text), static_cast<std::uint32_t>(std::strlen(text)));
+                         reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<std::uint32_t>(text.size()));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/unit_table.h"
 
@@ -25,7 +26,7 @@ void UseFpuMaskValue(std::uint32_t fpuMaskValue);
 void UseMachineFpuMaskValue();
 
 // Writes `text` straight to the standard error handle.
-void Trace(const char* text);
+void Trace(std::string_view text);
 
 // Processor faults raised on purpose. Each faulting instruction stands on
 // the line that carries the comment "fault:" and the fault's name, which is

@@ -4,10 +4,10 @@
 // ("both": the second fault comes while the run ends after the first), or
 // never ("none"). The main flow leaves "main" waiting in StandardOutput and
 // entry 3's finalisation adds "late" before the runtime writes it out.
-#include <cstring>
 
 #include "runtime/run_error.h"
 #include "tests/programs/scenario.h"
+#include "tests/support/program_arguments.h"
 #include "textio/writer.h"
 
 namespace {
@@ -19,11 +19,11 @@ void Finalise0() { scenario::Trace("f0 "); }
 
 void Initialise2() {
     scenario::Trace("i2 ");
-    if (std::strcmp(faultIn, "init") == 0 || std::strcmp(faultIn, "both") == 0) scenario::WriteThroughNull();
+    if (test_support::ArgumentIs(faultIn, "init") || test_support::ArgumentIs(faultIn, "both")) scenario::WriteThroughNull();
 }
 void Finalise2() {
     scenario::Trace("f2 ");
-    if (std::strcmp(faultIn, "final") == 0 || std::strcmp(faultIn, "both") == 0) scenario::WriteThroughNull();
+    if (test_support::ArgumentIs(faultIn, "final") || test_support::ArgumentIs(faultIn, "both")) scenario::WriteThroughNull();
 }
 
 void Initialise3() { scenario::Trace("i3 "); }

@@ -1,16 +1,17 @@
 // A program for the fault tests of the Win32 layer: it starts the runtime as
 // the real program does, then runs the scenario named by its argument, which
 // ends in a processor fault. Before the fault it writes the fault's expected
-// code location on standard error, as eight hexadecimal digits.
+// code location on standard error, as eight hexadecimal digits. It is
+// built as the program is, without the C library.
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "platform/machine_config.h"
 #include "platform/platform.h"
 #include "runtime/run_error.h"
 #include "runtime/start_program.h"
 #include "runtime/unit_table.h"
+#include "tests/support/program_arguments.h"
 #include "tests/support/win32/test_support.h"
 #include "textio/writer.h"
 
@@ -125,14 +126,17 @@ __asm__(
 namespace {
 
 void AnnounceFaultAt(const char* site) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(platform::CodeLocation(site)));
-    platform::WriteBytes(platform::StandardHandle(platform::StandardStream::Error),
-                         reinterpret_cast<const std::uint8_t*>(text), 8);
+    constexpr int Digits = 8;
+    std::uint8_t text[Digits];
+    std::uint32_t location = platform::CodeLocation(site);
+    for (int i = Digits - 1; i >= 0; --i, location >>= 4) {
+        text[i] = static_cast<std::uint8_t>("0123456789ABCDEF"[location & 0xF]);
+    }
+    platform::WriteBytes(platform::StandardHandle(platform::StandardStream::Error), text, Digits);
 }
 
-void Say(const char* text) {
-    textio::WriteString(textio::StandardOutput, text, static_cast<std::int32_t>(std::strlen(text)), 0);
+void Say(std::string_view text) {
+    textio::WriteString(textio::StandardOutput, text.data(), static_cast<std::int32_t>(text.size()), 0);
 }
 
 // Machines with the keyboard that reads the registry; the mask comes from a
@@ -163,7 +167,7 @@ void AccessViolation() {
     LoadFromAddressZero();
 }
 
-bool Is(const char* scenario, const char* name) { return std::strcmp(scenario, name) == 0; }
+bool Is(const char* scenario, const char* name) { return test_support::ArgumentIs(scenario, name); }
 
 }  // namespace
 

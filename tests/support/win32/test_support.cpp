@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/win32/unwind_cleanup.h"
-
 namespace platform::testing {
 namespace {
 
@@ -131,20 +129,6 @@ std::string ReadWhatIsWaiting(Handle pipeReadEnd) {
     return text;
 }
 
-void PretendADebuggerIsAttached() {
-    // The process environment block's BeingDebugged byte (offset 2), which
-    // IsDebuggerPresent reads; the block's address is in the thread's
-    // information block, at FS:0x30 on x86 and GS:0x60 on x64.
-    unsigned char* block = nullptr;
-#if defined(__x86_64__)
-    __asm__("movq %%gs:0x60, %0" : "=r"(block));
-#else
-    __asm__("movl %%fs:0x30, %0" : "=r"(block));
-#endif
-    block[2] = 1;
-    if (!::IsDebuggerPresent()) Fail("PretendADebuggerIsAttached");
-}
-
 ChildRun RunProgramBeside(std::string_view programFile, std::string_view argument) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE outputRead = nullptr, outputWrite = nullptr, errorRead = nullptr, errorWrite = nullptr;
@@ -187,15 +171,6 @@ ChildRun RunProgramBeside(std::string_view programFile, std::string_view argumen
     ::CloseHandle(outputRead);
     ::CloseHandle(errorRead);
     return run;
-}
-
-void RunInsideCleanupFrame(void (*body)(), void (*cleanup)()) {
-    struct Calls {
-        void (*body)();
-        void (*cleanup)();
-    } calls{body, cleanup};
-    win32::CallWithUnwindCleanup([](void* c) { static_cast<Calls*>(c)->body(); },
-                                 [](void* c) { static_cast<Calls*>(c)->cleanup(); }, &calls);
 }
 
 }  // namespace platform::testing
