@@ -26,15 +26,11 @@ using Constructor = void (*)();
 // The linker's name.
 extern "C" const Constructor __CTOR_LIST__[];  // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
 
-// The arguments lie on this function's stack, which stays in use as long as main runs.
-int RunMain() {
-    const char* const commandLine = ::GetCommandLineA();
-    const platform::win32::ArgumentSpace space = platform::win32::MeasureArguments(commandLine);
-    auto* const text = static_cast<char*>(__builtin_alloca(space.textBytes));
-    auto* const arguments = static_cast<char**>(__builtin_alloca((space.count + 1) * sizeof(char*)));
-    platform::win32::SplitArguments(commandLine, text, arguments);
-    return ProgramMain(static_cast<int>(space.count), arguments);
-}
+// main's arguments, which the entry point splits before it enters the fault frame.
+int argumentCount = 0;
+char** argumentList = nullptr;
+
+int RunMain() { return ProgramMain(argumentCount, argumentList); }
 
 }  // namespace
 
@@ -51,7 +47,17 @@ void __main() {  // NOLINT(bugprone-reserved-identifier,readability-identifier-n
 }
 
 // The system may start a 32-bit process with its stack aligned to 4 bytes only.
+// The arguments lie on this function's stack, above the fault frame: a fault
+// unwinds the stack to that frame, and the run then ends on the stack below
+// it, which must not hold anything that main's callers still read.
 [[noreturn, gnu::force_align_arg_pointer]] void ProcessEntryWithFaultFrame() {
+    const char* const commandLine = ::GetCommandLineA();
+    const platform::win32::ArgumentSpace space = platform::win32::MeasureArguments(commandLine);
+    auto* const text = static_cast<char*>(__builtin_alloca(space.textBytes));
+    auto* const arguments = static_cast<char**>(__builtin_alloca((space.count + 1) * sizeof(char*)));
+    platform::win32::SplitArguments(commandLine, text, arguments);
+    argumentCount = static_cast<int>(space.count);
+    argumentList = arguments;
     platform::ExitProcess(static_cast<std::uint32_t>(platform::win32::RunInFaultFrame(RunMain)));
 }
 }
