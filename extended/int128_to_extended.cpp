@@ -4,6 +4,10 @@
 #include "extended/extended.h"
 #include "extended/round_nearest_even.h"
 
+namespace {
+constexpr std::int32_t TopBitIndex = 127;  // of a Uint128
+}  // namespace
+
 extended::Extended extended::ExtendedFromInt128(Int128 value) {
     const bool negative = IsNegative128(value);
     const Uint128 magnitude = Magnitude128(value);
@@ -16,7 +20,7 @@ extended::Extended extended::ExtendedFromInt128(Int128 value) {
     const Uint128 normalized = ShiftLeft(magnitude, zeros);
     const std::uint64_t increment = TiesToEvenIncrement(normalized.high, normalized.low);
     std::uint64_t significand = normalized.high + increment;
-    auto exponent = static_cast<std::int32_t>(127 - zeros);
+    auto exponent = TopBitIndex - static_cast<std::int32_t>(zeros);
     if (significand == 0) {  // carried out of the top bit: 2^64 = 1.0 x 2^(exponent + 1)
         significand = IntegerBit;
         ++exponent;
