@@ -1,5 +1,5 @@
 // ClassifySegments. All integer geometry is exact: differences take 33 bits,
-// products and cross products up to 66, held in WideInteger, so no segment
+// products and cross products up to 66, held in extended::Int128, so no segment
 // pair is misjudged through wrap-around. Wherever the 32-bit values would
 // not have wrapped, every result, to the last bit of the crossing point, is
 // the same as 32-bit arithmetic gives.
@@ -10,37 +10,41 @@
 // quotient, so a crossing at (0, -1) can come out as -1.7e-16.
 #include "app/classify_segments.h"
 
-#include "app/wide_integer.h"
 #include "extended/extended.h"
 
 namespace app {
 namespace {
 
+using extended::CompareSigned128;
 using extended::Extended;
+using extended::Int128;
+using extended::Sign128;
+using extended::SubtractSigned128;
 
 std::int64_t Difference(std::int32_t a, std::int32_t b) { return std::int64_t{a} - std::int64_t{b}; }
 
 // (p1 - q1) x (p2 - q2), exactly.
-WideInteger Product(std::int32_t p1, std::int32_t q1, std::int32_t p2, std::int32_t q2) {
-    return WideMultiply(Difference(p1, q1), Difference(p2, q2));
+Int128 Product(std::int32_t p1, std::int32_t q1, std::int32_t p2, std::int32_t q2) {
+    return extended::MultiplySigned64(Difference(p1, q1), Difference(p2, q2));
 }
 
 // Whether p lies on the line through q and r: (p - q) x (r - q) is zero.
 bool LiesOnLine(Point p, Point q, Point r) {
-    return WideCompare(Product(p.x, q.x, r.y, q.y), Product(p.y, q.y, r.x, q.x)) == 0;
+    return CompareSigned128(Product(p.x, q.x, r.y, q.y), Product(p.y, q.y, r.x, q.x)) == 0;
 }
 
 // The quotient rounded to extended and then to a double.
-double Parameter(WideInteger numerator, WideInteger denominator) {
-    return extended::RoundToDouble(extended::Divide(WideToExtended(numerator), WideToExtended(denominator)));
+double Parameter(Int128 numerator, Int128 denominator) {
+    return extended::RoundToDouble(
+        extended::Divide(extended::ExtendedFromInt128(numerator), extended::ExtendedFromInt128(denominator)));
 }
 
 // 0 <= numerator / denominator <= 1, decided on the integers.
-bool WithinSegment(WideInteger numerator, WideInteger denominator) {
-    if (WideSign(denominator) < 0) {
-        return WideSign(numerator) <= 0 && WideCompare(numerator, denominator) >= 0;
+bool WithinSegment(Int128 numerator, Int128 denominator) {
+    if (Sign128(denominator) < 0) {
+        return Sign128(numerator) <= 0 && CompareSigned128(numerator, denominator) >= 0;
     }
-    return WideSign(numerator) >= 0 && WideCompare(numerator, denominator) <= 0;
+    return Sign128(numerator) >= 0 && CompareSigned128(numerator, denominator) <= 0;
 }
 
 // from + (to - from) x parameter, each step rounded in extended, then to a double.
@@ -58,10 +62,10 @@ Classification ParallelCase(Point a, Point b, Point c, Point d) {
 }  // namespace
 
 Classification ClassifySegments(Point a, Point b, Point c, Point d) {
-    const WideInteger denominator = WideSubtract(Product(a.x, b.x, d.y, c.y), Product(a.y, b.y, d.x, c.x));
-    const WideInteger numeratorT = WideSubtract(Product(a.x, c.x, d.y, c.y), Product(a.y, c.y, d.x, c.x));
-    const WideInteger numeratorU = WideSubtract(Product(a.x, b.x, a.y, c.y), Product(a.y, b.y, a.x, c.x));
-    if (WideSign(denominator) == 0) return ParallelCase(a, b, c, d);
+    const Int128 denominator = SubtractSigned128(Product(a.x, b.x, d.y, c.y), Product(a.y, b.y, d.x, c.x));
+    const Int128 numeratorT = SubtractSigned128(Product(a.x, c.x, d.y, c.y), Product(a.y, c.y, d.x, c.x));
+    const Int128 numeratorU = SubtractSigned128(Product(a.x, b.x, a.y, c.y), Product(a.y, b.y, a.x, c.x));
+    if (Sign128(denominator) == 0) return ParallelCase(a, b, c, d);
 
     // Both quotients are computed, as their floating-point faults (under an
     // unmasked precision exception) are part of the behaviour.

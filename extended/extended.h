@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "extended/constants.h"
+#include "extended/int128.h"
 
 // The build chooses the form: SEGMENTS_SOFT_EXTENDED selects the software
 // arithmetic, which gives the same bits on every CPU.
@@ -39,6 +40,10 @@ ExtendedBits BitsOf(Extended value);
 // Exact conversions.
 Extended ExtendedFromInt64(std::int64_t value);
 Extended ExtendedFromDouble(double value);
+
+// The nearest extended value, ties to even; exact when the magnitude fits
+// 64 bits. The same in both forms, as it only builds the fields.
+Extended ExtendedFromInt128(Int128 value);
 
 // One rounding each.
 Extended Multiply(Extended a, Extended b);

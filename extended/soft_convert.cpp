@@ -4,6 +4,7 @@
 // and to an integer in the extended format (one rounding, ties to even).
 #include <bit>
 
+#include "extended/round_nearest_even.h"
 #include "extended/soft_parts.h"
 
 namespace extended::soft {
@@ -105,9 +106,8 @@ Outcome RoundToIntegerUnder(Extended value, std::uint16_t controlWord) {
     if (x.exponent < -1) return {Zero(x.negative), StatusFlags(denormal | ConditionInexact, controlWord)};
     const std::uint32_t fractionBits = static_cast<std::uint32_t>(63 - x.exponent);  // 1 to 64
     const std::uint64_t whole = fractionBits == 64 ? 0 : x.significand >> fractionBits;
-    const std::uint64_t fraction = x.significand << (64 - fractionBits);  // left-aligned
-    const bool roundUp = fraction > IntegerBit || (fraction == IntegerBit && (whole & 1U) != 0);
-    const std::uint64_t integer = whole + (roundUp ? 1U : 0U);  // at most 2^63: no carry out of 64 bits
+    const std::uint64_t fraction = x.significand << (64 - fractionBits);         // left-aligned
+    const std::uint64_t integer = whole + TiesToEvenIncrement(whole, fraction);  // at most 2^63: no carry out
     const std::uint8_t conditions = static_cast<std::uint8_t>(denormal | (fraction != 0 ? ConditionInexact : 0));
     if (integer == 0) return {Zero(x.negative), StatusFlags(conditions, controlWord)};
     const int shift = std::countl_zero(integer);

@@ -13,6 +13,7 @@
 // when, rounded to `precision` bits with an unbounded exponent, it lies
 // below the smallest normal number. A value just below it that rounds up
 // to it is therefore not tiny.
+#include "extended/round_nearest_even.h"
 #include "extended/soft_parts.h"
 
 namespace extended::soft {
@@ -31,14 +32,15 @@ Kept RoundAt(Uint128 significand, std::int64_t drop) {
     // Keep two extra bits: bit 1 is the round bit, bit 0 the sticky summary.
     const Uint128 shifted = ShiftRightSticky(significand, static_cast<std::uint32_t>(drop - 2));
     std::uint64_t bits = (shifted.high << (64 - 2)) | (shifted.low >> 2);
-    const bool roundBit = (shifted.low & 2U) != 0;
-    const bool sticky = (shifted.low & 1U) != 0;
-    const bool roundUp = roundBit && (sticky || (bits & 1U) != 0);
+    // The round bit moves to bit 63 and the sticky bit to bit 62: the bits
+    // below the kept ones, left-aligned, as the one rounding rule reads them.
+    const std::uint64_t below = shifted.low << (64 - 2);
+    const bool roundUp = TiesToEvenIncrement(bits, below) != 0;
     // Only a kept field of all ones carries out: to 0 for a 64-bit field, to 2^width otherwise.
     const bool carried =
         roundUp && (drop == 64 ? bits == ~std::uint64_t{0} : bits + 1 == std::uint64_t{1} << (128 - drop));
     if (roundUp) ++bits;
-    return {bits, roundBit || sticky, carried};
+    return {bits, below != 0, carried};
 }
 
 }  // namespace

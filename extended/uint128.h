@@ -7,9 +7,13 @@
 // the first form where it exists, the portable one where it does not or
 // where SEGMENTS_PORTABLE_UINT128 asks for it. The tests check the two forms
 // against each other.
+//
+// The preconditions stated below are checked by assertions in the debug and
+// sanitizer builds; the release builds define NDEBUG and compile them away.
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 namespace extended {
@@ -26,6 +30,7 @@ struct Quotient64 {
 
 // Shift right by `count` (0 or more); every 1 bit shifted out is kept as a 1
 // in bit 0 (sticky), so that the result still tells exact from inexact.
+// Every count is allowed: each branch shifts a 64-bit half by 1 to 63 places.
 inline Uint128 ShiftRightSticky(Uint128 value, std::uint32_t count) {
     if (count == 0) return value;
     if (count < 64) {
@@ -42,8 +47,18 @@ inline Uint128 ShiftRightSticky(Uint128 value, std::uint32_t count) {
 }
 
 // Shift left by `count` from 0 to 127; the bits shifted out must be zero.
+// Each branch shifts a 64-bit half by 1 to 63 places, never by 64 or more.
+inline int LeadingZeros64(std::uint64_t value) { return std::countl_zero(value); }
+
+inline int LeadingZeros128(Uint128 value) {
+    return value.high != 0 ? LeadingZeros64(value.high) : 64 + LeadingZeros64(value.low);
+}
+
 inline Uint128 ShiftLeft(Uint128 value, std::uint32_t count) {
+    assert(count < 128);
     if (count == 0) return value;
+    // Bits shifted out would be lost: the count may not exceed the leading zeros.
+    assert(static_cast<int>(count) <= LeadingZeros128(value));
     if (count < 64) return {(value.high << count) | (value.low >> (64 - count)), value.low << count};
     return {value.low << (count - 64), 0};
 }
@@ -53,15 +68,17 @@ inline Uint128 Add128(Uint128 a, Uint128 b) {
     return {a.high + b.high + (low < a.low ? 1U : 0U), low};
 }
 
-// a - b for a >= b.
-inline Uint128 Subtract128(Uint128 a, Uint128 b) {
+// a - b modulo 2^128: the difference of two's complement values.
+inline Uint128 SubtractModular(Uint128 a, Uint128 b) {
     return {a.high - b.high - (a.low < b.low ? 1U : 0U), a.low - b.low};
 }
 
-inline int LeadingZeros64(std::uint64_t value) { return std::countl_zero(value); }
+inline bool IsBelow128(Uint128 a, Uint128 b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
 
-inline int LeadingZeros128(Uint128 value) {
-    return value.high != 0 ? LeadingZeros64(value.high) : 64 + LeadingZeros64(value.low);
+// a - b for a >= b: the exact difference, with no wrap.
+inline Uint128 Subtract128(Uint128 a, Uint128 b) {
+    assert(!IsBelow128(a, b));
+    return SubtractModular(a, b);
 }
 
 namespace portable_wide {
@@ -85,6 +102,7 @@ inline Uint128 MultiplyFull(std::uint64_t a, std::uint64_t b) {
 // below the divisor, and a bit shifted out of it means it is at least 2^64,
 // so above the divisor too.
 inline Quotient64 Divide(Uint128 dividend, std::uint64_t divisor) {
+    assert(dividend.high < divisor);
     std::uint64_t remainder = dividend.high;
     std::uint64_t low = dividend.low;
     std::uint64_t quotient = 0;
@@ -118,6 +136,7 @@ inline Uint128 MultiplyFull(std::uint64_t a, std::uint64_t b) {
 
 // Requires dividend.high < divisor, so the quotient fits in 64 bits.
 inline Quotient64 Divide(Uint128 dividend, std::uint64_t divisor) {
+    assert(dividend.high < divisor);
     const Builtin128 whole = Join(dividend);
     const auto quotient = static_cast<std::uint64_t>(whole / divisor);
     return {quotient, static_cast<std::uint64_t>(whole - Builtin128{quotient} * divisor)};

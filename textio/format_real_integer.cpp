@@ -1,8 +1,10 @@
 // The formatter's steps in 128-bit integer arithmetic. A product of two
 // 64-bit significands has 127 or 128 bits, a quotient 64 or 65 bits and an
-// exact remainder; rounding looks at what lies below the 64 kept bits.
+// exact remainder; rounding looks at what lies below the 64 kept bits, with
+// the one rule of the extended arithmetic (extended/round_nearest_even.h).
 #include "textio/format_real_integer.h"
 
+#include "extended/round_nearest_even.h"
 #include "platform/fpu.h"
 
 namespace textio {
@@ -10,21 +12,12 @@ namespace textio {
 using extended::ExponentBias;
 using extended::ExtendedBits;
 using extended::IntegerBit;
+using extended::TiesToEvenIncrement;
 
 namespace {
 
 // 10^17 = 0x16345785D8A0000, 57 bits, shifted up to a full significand.
 constexpr Magnitude TenToThe17{100000000000000000ULL << 7, 56};
-
-// Whether what lies below the kept bits, moved up to the top of a 64-bit
-// word, calls for one more unit: over one half, or exactly one half with an
-// odd last bit (ties to even). The digits of random values round up about
-// as often as not, so every decision here is arithmetic, not a branch that
-// the processor would guess wrong half the time.
-std::uint64_t RoundingIncrement(std::uint64_t kept, std::uint64_t below) {
-    constexpr std::uint64_t Half = std::uint64_t{1} << 63;
-    return static_cast<std::uint64_t>(below > Half) | (static_cast<std::uint64_t>(below == Half) & (kept & 1));
-}
 
 Magnitude MagnitudeOf(const ExtendedBits& bits) {
     return {bits.significand, std::int64_t{bits.biasedExponent} - ExponentBias};
@@ -67,7 +60,7 @@ Magnitude MultiplyMagnitudes(Magnitude a, Magnitude b) {
     const bool full = (high >> 63) != 0;
     const std::uint64_t kept = full ? high : (high << 1 | low >> 63);
     const std::uint64_t below = full ? low : low << 1;
-    return Rounded(kept, a.exponent + b.exponent + (full ? 1 : 0), RoundingIncrement(kept, below));
+    return Rounded(kept, a.exponent + b.exponent + (full ? 1 : 0), TiesToEvenIncrement(kept, below));
 }
 
 // A quotient of two 64-bit significands never lies exactly halfway between
@@ -100,11 +93,11 @@ Magnitude DivideMagnitudes(Magnitude a, Magnitude) { return a; }
 
 std::uint64_t RoundMagnitudeToInteger(Magnitude v) {
     if (v.exponent >= 63) return v.significand << (v.exponent - 63);
-    if (v.exponent < -1) return 0;                                     // below one half
-    if (v.exponent == -1) return RoundingIncrement(0, v.significand);  // from one half up to 1
-    const auto fractionBits = static_cast<unsigned>(63 - v.exponent);  // 1 to 63
+    if (v.exponent < -1) return 0;                                       // below one half
+    if (v.exponent == -1) return TiesToEvenIncrement(0, v.significand);  // from one half up to 1
+    const auto fractionBits = static_cast<unsigned>(63 - v.exponent);    // 1 to 63
     const std::uint64_t whole = v.significand >> fractionBits;
-    return whole + RoundingIncrement(whole, v.significand << (64 - fractionBits));
+    return whole + TiesToEvenIncrement(whole, v.significand << (64 - fractionBits));
 }
 
 bool FindDecimalExponentWithIntegers(Magnitude v, ScaledMagnitude& out) {
