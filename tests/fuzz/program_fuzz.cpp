@@ -60,8 +60,9 @@ bool ParseCoordinate(const std::string& text, long long& thousandths) {
     const std::size_t integerDigits = at - first;
     if (integerDigits == 0 || integerDigits > 10 || (integerDigits > 1 && text[first] == '0')) return false;
     if (text.size() != at + 4 || text[at] != '.' || !IsDigit(text[at + 1]) || !IsDigit(text[at + 2]) ||
-        !IsDigit(text[at + 3]))
+        !IsDigit(text[at + 3])) {
         return false;
+    }
     std::string digits = text.substr(first, integerDigits) + text.substr(at + 1);
     thousandths = std::stoll(digits) * (first == 1 ? -1 : 1);
     return true;
