@@ -42,13 +42,17 @@ package:
 deps:
 	@bash cmake/install-deps.sh
 
-# Builds the native program (musl) and the glibc tree with the benchmarks,
-# runs every benchmark and the whole-process comparison, and prints one table
-# of figures and ratios.
+# Builds the native program (musl), the glibc tree with the benchmarks and
+# the benchmark of the extended arithmetic in native-soft (its software
+# form), runs every benchmark and the whole-process comparison, and prints
+# one table of figures and ratios.
 bench: program
 	@cmake --preset native-glibc >/dev/null
 	@cmake --build --preset native-glibc
-	@python3 bench/report.py --build-dir build/native-glibc --program build/$(RUN_PRESET)/segments
+	@cmake --preset native-soft >/dev/null
+	@cmake --build --preset native-soft --target extended_forms_bench
+	@python3 bench/report.py --build-dir build/native-glibc --software-build-dir build/native-soft \
+	  --program build/$(RUN_PRESET)/segments
 
 # FormatReal(x, 0, 3) on every finite float32 value against an exact
 # reference, on two threads (minutes; neither `make test` nor CI runs it).

@@ -4,6 +4,9 @@
 Google Benchmark executables (bench/*_bench) run with repetitions in random
 interleaving; each figure is the median CPU time per item. A benchmark named
 "Subject/case@baseline" is the plain code that "Subject/case" is compared with.
+The benchmark of the extended arithmetic's two forms runs in the main tree
+(the x87 form) and again in the tree given as --software-build-dir (the
+software form); its software figures stand beside the x87 ones.
 The whole-process comparison (bench/whole_process) starts the program and
 three baselines in turn: the minimal static C program on glibc, the same on
 musl, and a program of raw system calls with no C library, the limit.
@@ -44,16 +47,20 @@ BASELINES = (
 )
 COLLECTED = re.compile(r"Collected : (\d+)")
 
+# The benchmark that each tree runs in its own form of the extended
+# arithmetic, and the prefix of its figures' names.
+FORMS_BENCHMARK, FORM_PREFIX = "extended_forms_bench", "ExtendedForm/"
+
 
 def run_json(command):
     result = subprocess.run(command, check=True, stdout=subprocess.PIPE, text=True)
     return json.loads(result.stdout)
 
 
-def google_benchmarks(build_dir, min_time, repetitions):
-    """(name, nanoseconds per item) for every benchmark, in the order run."""
+def google_benchmarks(executables, min_time, repetitions):
+    """(name, nanoseconds per item) for every benchmark of the executables, sorted by name."""
     figures = {}
-    for executable in sorted(glob.glob(os.path.join(build_dir, "bench", "*_bench"))):
+    for executable in executables:
         # The figures come from the JSON file; the console output, which a
         # benchmark may extend with a reporter of its own, is not read.
         with tempfile.NamedTemporaryFile(suffix=".json") as out:
@@ -81,6 +88,21 @@ def google_benchmarks(build_dir, min_time, repetitions):
             figures[entry["run_name"]] = 1e9 / items if items else entry["cpu_time"] * scale
     # Interleaving shuffles the order of the report; the table keeps one.
     return dict(sorted(figures.items()))
+
+
+def form_rows(x87_figures, software_figures):
+    """The rows of the benchmark that runs in both forms of the extended
+    arithmetic: the software form's figure with the x87 form's as its baseline."""
+    rows = []
+    for name, x87_ns in x87_figures.items():
+        subject = name[len(FORM_PREFIX) :]
+        software_ns = software_figures.get(name)
+        if software_ns is None:
+            rows.append((f"{subject}, x87 form (per item)", format_ns(x87_ns), "", "", "", ""))
+            continue
+        figure = f"{subject}, software form (per item)"
+        rows.append((figure, format_ns(software_ns), "x87 form", format_ns(x87_ns), f"{software_ns / x87_ns:.3f}", ""))
+    return rows
 
 
 def format_ns(ns):
@@ -179,6 +201,11 @@ def whole_process_rows(ours, others, our_counts, counts):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", default="build/native-glibc", help="the tree with the benchmarks")
+    parser.add_argument(
+        "--software-build-dir",
+        help="the tree whose extended arithmetic is the software form (build/native-soft), "
+        f"where {FORMS_BENCHMARK} runs too",
+    )
     parser.add_argument("--program", help="the program measured as a whole (default: the build's own)")
     parser.add_argument("--runs", type=int, default=3000, help="whole-process runs of each program")
     parser.add_argument("--min-time", type=float, default=0.2, help="seconds per benchmark repetition")
@@ -187,12 +214,21 @@ def main():
 
     rows = []  # (figure, ours, baseline name, baseline figure, ratio text, target)
 
-    figures = google_benchmarks(args.build_dir, args.min_time, args.repetitions)
+    figures = google_benchmarks(
+        sorted(glob.glob(os.path.join(args.build_dir, "bench", "*_bench"))), args.min_time, args.repetitions
+    )
     if not figures:
         print("no benchmark was built: Google Benchmark is missing (make deps)")
         return 1
+    software_figures = {}
+    if args.software_build_dir:
+        software_figures = google_benchmarks(
+            [os.path.join(args.software_build_dir, "bench", FORMS_BENCHMARK)], args.min_time, args.repetitions
+        )
+    x87_figures = {name: ns for name, ns in figures.items() if name.startswith(FORM_PREFIX)}
+    rows += form_rows(x87_figures, software_figures)
     for name, ns in figures.items():
-        if "@" in name:
+        if "@" in name or name in x87_figures:
             continue
         pairs = [(other.split("@", 1)[1], base) for other, base in figures.items() if other.startswith(name + "@")]
         if not pairs:
@@ -208,6 +244,8 @@ def main():
                     target_text(name, baseline),
                 )
             )
+
+    rows.sort(key=lambda row: row[0])  # by figure; the baselines of one figure keep their order
 
     whole = os.path.join(args.build_dir, "bench", "whole_process")
     program = args.program or os.path.join(args.build_dir, "segments")

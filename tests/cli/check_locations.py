@@ -20,7 +20,6 @@ import argparse
 import ctypes
 import os
 import platform
-import re
 import struct
 import sys
 import tempfile
@@ -143,9 +142,24 @@ class Tracer:
             entering = not entering
 
 
-def check_lines(source):
-    with open(source, encoding="utf-8") as f:
-        return [n for n, text in enumerate(f, start=1) if re.match(r"\s*CheckIo\(\);", text)]
+MAIN_FLOW, CHECK_MARKER, FINALISATION = "app/main_flow.cpp", "CheckIo();", "runtime/unit_table.cpp"
+
+
+def location_rule(where):
+    """The toolkit's location rule for a run that fails at `where`: the return
+    address of that CheckIo() call, or one of the finalisation's calls."""
+    if where == "finalisation":
+        return {"rule": "after", "file": FINALISATION}
+    return {"rule": "after", "file": MAIN_FLOW, "marker": CHECK_MARKER, "occurrence": where}
+
+
+def run_once(command, tracer, run, workdir):
+    """(output, exit code) of one run, or None where its lost output cannot be read."""
+    _, stdin, stdin_from, stdout_to, _, _ = run
+    if stdout_to == "file":
+        out, _, code = launch.run_program(command, stdin, stdin_from, stdout_to, workdir)
+        return out, code
+    return tracer.run(command, stdin, stdin_from, stdout_to, workdir) if tracer else None
 
 
 def main():
@@ -157,30 +171,25 @@ def main():
     args = parser.parse_args()
     command = launch.program_command(args)
     resolver = locations.Resolver(args.addr2line, args.source_dir)
-    main_flow = os.path.realpath(os.path.join(args.source_dir, "app", "main_flow.cpp"))
-    finalisation = os.path.realpath(os.path.join(args.source_dir, "runtime", "unit_table.cpp"))
-    lines = check_lines(main_flow)
-    if len(lines) != 6:
-        print(f"expected six CheckIo() calls in {main_flow}, found {len(lines)}")
+    checks = resolver.marker_lines(MAIN_FLOW, CHECK_MARKER)
+    if len(checks) != 6:
+        print(f"expected six CheckIo() calls in {MAIN_FLOW}, found {len(checks)}")
         return 1
     tracer = Tracer() if Tracer.available() and not launch.split_emulator(args.emulator) else None
 
     failures, skipped, unsupported = [], [], []
     location_of = {}
     with tempfile.TemporaryDirectory() as workdir:
-        for what, stdin, stdin_from, stdout_to, exit_codes, where in RUNS:
-            exit_code = platforms.for_platform(exit_codes, args.platform)
+        for run in RUNS:
+            what, exit_code, where = run[0], platforms.for_platform(run[4], args.platform), run[5]
             if exit_code is None:
                 unsupported.append(what)
                 continue
-            if stdout_to == "file":
-                out, _, code = launch.run_program(command, stdin, stdin_from, stdout_to, workdir)
-            else:
-                traced = tracer.run(command, stdin, stdin_from, stdout_to, workdir) if tracer else None
-                if traced is None:
-                    skipped.append(what)
-                    continue
-                out, code = traced
+            ran = run_once(command, tracer, run, workdir)
+            if ran is None:
+                skipped.append(what)
+                continue
+            out, code = ran
             if code != exit_code:
                 failures.append(f"{what}: exit code {code}, expected {exit_code}")
             match = messages.ANY_MESSAGE.search(out)
@@ -190,21 +199,13 @@ def main():
             number, location = int(match.group(1)), int(match.group(2), 16)
             if number != exit_code:
                 failures.append(f"{what}: message with number {number}, expected {exit_code}")
-            _, path, line = resolver.resolve(args.program, location - 1)
-            if where == "finalisation":
-                if path != finalisation:
-                    failures.append(f"{what}: {location - 1:#x} resolves to {path}:{line}, not {finalisation}")
-            else:
-                if (path, line) != (main_flow, lines[where]):
-                    failures.append(
-                        f"{what}: {location - 1:#x} resolves to {path}:{line}, "
-                        f"not to CheckIo() at {main_flow}:{lines[where]}"
-                    )
-                if resolver.resolve(args.program, location)[1] != main_flow:
-                    failures.append(f"{what}: {location:#x} lies outside {main_flow}")
+            broken = resolver.check(args.program, location, location_rule(where), x86=True, extended_form="")
+            if broken:
+                failures.append(f"{what}: {broken}")
             earlier = location_of.setdefault(where, location)
             if earlier != location:
                 failures.append(f"{what}: location {location:08X}, an earlier run of the same check gave {earlier:08X}")
+            _, path, line = resolver.resolve(args.program, location - 1)
             print(f"{what}: {number} at {location:08X} ({os.path.basename(path)}:{line})")
 
     if len(set(location_of.values())) != len(location_of):

@@ -34,10 +34,12 @@ A case file is a JSON list of cases:
   location    where the first {LOC} of the output must point (checked where
               --addr2line is given), one of:
               {"rule": "line", "file": F, "marker": M}: on the source line of
-                F (relative to the source tree) that carries the text M
+                F (relative to the source tree) that carries the text M; with
+                "occurrence": N, only on the N-th such line (0 for the first);
+                without "marker", anywhere in F
               {"rule": "after", "file": F, "marker": M}: the return address of
                 a call on that line: location - 1 is on it, the location
-                itself still in F
+                itself still in F ("occurrence" and "marker" as for "line")
               {"rule": "in", "function": NAME, "instruction": MNEMONIC}:
                 inside the function NAME; on x86 the instruction there starts
                 with MNEMONIC, when given (the faulting instruction itself,

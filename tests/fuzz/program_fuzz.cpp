@@ -19,6 +19,7 @@
 
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/memory_platform/whole_program_run.h"
+#include "tests/support/printable.h"
 #include "textio/text_stream.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::string Text(const memory_platform::WrittenBytes& written) {
 }
 
 std::string Describe(const Outcome& outcome) {
-    return "output \"" + fuzz::Printable(outcome.output) + "\", exit code " + std::to_string(outcome.exitCode);
+    return "output \"" + test_support::Printable(outcome.output) + "\", exit code " + std::to_string(outcome.exitCode);
 }
 
 Outcome Run(const std::uint8_t* data, std::size_t size, std::uint32_t readLimit, platform::DeviceType outputType,
@@ -45,7 +46,7 @@ Outcome Run(const std::uint8_t* data, std::size_t size, std::uint32_t readLimit,
     const std::uint32_t exitCode = memory_platform::RunWholeProgram(data, size, {readLimit, outputType, writeError});
     const memory_platform::InMemoryConsole& console = memory_platform::Console();
     fuzz::Check(console.errorOutput.size == 0, "nothing is written to standard error",
-                fuzz::Printable(Text(console.errorOutput)));
+                test_support::Printable(Text(console.errorOutput)));
     return {Text(console.output), exitCode};
 }
 
@@ -59,8 +60,9 @@ bool ParseCoordinate(const std::string& text, long long& thousandths) {
     const std::size_t integerDigits = at - first;
     if (integerDigits == 0 || integerDigits > 10 || (integerDigits > 1 && text[first] == '0')) return false;
     if (text.size() != at + 4 || text[at] != '.' || !IsDigit(text[at + 1]) || !IsDigit(text[at + 2]) ||
-        !IsDigit(text[at + 3]))
+        !IsDigit(text[at + 3])) {
         return false;
+    }
     std::string digits = text.substr(first, integerDigits) + text.substr(at + 1);
     thousandths = std::stoll(digits) * (first == 1 ? -1 : 1);
     return true;
@@ -105,7 +107,7 @@ void CheckVerdict(const Outcome& outcome) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string input = "input \"" + fuzz::Printable(std::string(data, data + size)) + "\"\n";
+    const std::string input = "input \"" + test_support::Printable(std::string(data, data + size)) + "\"\n";
     const Outcome toFile = Run(data, size, textio::InlineBufferSize, platform::DeviceType::Other, 0);
     CheckVerdict(toFile);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/printable.h"
 #include "textio/reader.h"
 
 namespace {
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Observation chunked = ReadAll(data, end, chunks, crLf);
     const Observation byteByByte = ReadAll(data, end, {1}, crLf);
     const Observation wholeBuffer = ReadAll(data, end, {textio::InlineBufferSize}, crLf);
-    const std::string input = "input \"" + fuzz::Printable(std::string(data, data + end)) + "\"\n";
+    const std::string input = "input \"" + test_support::Printable(std::string(data, data + end)) + "\"\n";
     fuzz::Check(chunked == byteByByte, "chunked reading equals byte-by-byte reading",
                 input + "chunked:      " + Describe(chunked) + "\nbyte by byte: " + Describe(byteByByte));
     fuzz::Check(wholeBuffer == byteByByte, "whole-buffer reading equals byte-by-byte reading",

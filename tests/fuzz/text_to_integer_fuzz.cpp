@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/printable.h"
 #include "textio/reader.h"
 
 namespace {
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const textio::IntegerConversion got = textio::TextToInteger(block.get());
     const std::optional<std::int32_t> expected = ExpectedValue(text);
-    const std::string shown = "text \"" + fuzz::Printable(text) + "\": value " + std::to_string(got.value) +
+    const std::string shown = "text \"" + test_support::Printable(text) + "\": value " + std::to_string(got.value) +
                               ", error position " + std::to_string(got.errorPosition) + ", expected " +
                               (expected ? std::to_string(*expected) : std::string("refusal"));
     fuzz::Check(expected.has_value() == (got.errorPosition == 0), "accepts exactly the texts whose value fits", shown);

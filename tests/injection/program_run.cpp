@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
+
+#include "tests/support/printable.h"
 
 #ifndef SEGMENTS_INJECTION_MUSL_PROGRAM
 #define SEGMENTS_INJECTION_MUSL_PROGRAM ""
@@ -106,18 +108,7 @@ Outcome RunProgram(const World& world, Form form) {
 }
 
 std::string Describe(const Outcome& outcome) {
-    std::string shown = "\"";
-    for (const char c : outcome.output) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte < 127 && c != '"' && c != '\\') {
-            shown += c;
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        }
-    }
-    shown += "\"";
+    const std::string shown = "\"" + test_support::Printable(outcome.output) + "\"";
     if (!outcome.ended) return shown + ", did not end: " + outcome.howItEnded;
     return shown + ", exit code " + std::to_string(outcome.exitCode);
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/printable.h"
 #include "textio/reader.h"
 #include "textio/text_stream.h"
 
@@ -21,6 +22,7 @@ namespace textio {
 namespace {
 
 using namespace std::string_literals;
+using test_support::Printable;
 
 constexpr std::uint32_t ReadFailure = 5;  // an OS code a failing read might give
 constexpr std::uint32_t OtherReadFailure = 6;
@@ -37,22 +39,6 @@ std::vector<Answer> Chunks(const std::string& text, std::size_t size) {
     std::vector<Answer> answers;
     for (std::size_t at = 0; at < text.size(); at += size) answers.push_back({text.substr(at, size)});
     return answers;
-}
-
-std::string Printable(const std::string& bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte < 127) {
-            out += c;
-        } else {
-            static constexpr char Hex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += Hex[byte >> 4];
-            out += Hex[byte & 15];
-        }
-    }
-    return out;
 }
 
 // The scripted OS behind the stream. After the script runs out every refill

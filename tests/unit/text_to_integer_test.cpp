@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/printable.h"
 #include "textio/reader.h"
 
 namespace textio {
@@ -18,18 +19,7 @@ struct Case {
     std::uint32_t errorPosition;
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << '"';
-    for (const char* p = c.text; *p != '\0'; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte >= 32 && byte < 127) {
-            *os << *p;
-        } else {
-            *os << "\\x" << std::hex << static_cast<int>(byte) << std::dec;
-        }
-    }
-    *os << '"';
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << test_support::Printable(c.text) << '"'; }
 
 class TextToIntegerTable : public testing::TestWithParam<Case> {};
 

@@ -14,13 +14,18 @@ class Resolver:
     def source_path(self, relative):
         return os.path.realpath(os.path.join(self.source_dir, relative))
 
-    def marker_lines(self, relative, marker):
-        """The lines of a source file that carry `marker` (one per branch of the preprocessor)."""
+    def marker_lines(self, relative, marker, occurrence=None):
+        """The lines of a source file that carry `marker` (one per branch of the preprocessor),
+        or only the one at `occurrence` (0 for the first) among them."""
         with open(self.source_path(relative), encoding="utf-8") as f:
-            lines = {n for n, text in enumerate(f, start=1) if marker in text}
+            lines = [n for n, text in enumerate(f, start=1) if marker in text]
         if not lines:
             raise RuntimeError(f"marker {marker!r} not found in {relative}")
-        return lines
+        if occurrence is None:
+            return set(lines)
+        if occurrence >= len(lines):
+            raise RuntimeError(f"marker {marker!r} is in {relative} {len(lines)} times, not {occurrence + 1}")
+        return {lines[occurrence]}
 
     def resolve(self, program, address):
         """(function, real path of the file, line) of `address` in `program`."""
@@ -71,11 +76,14 @@ class Resolver:
         if kind in ("line", "after"):
             relative = rule["file"]
             want_path = self.source_path(relative)
-            want_lines = self.marker_lines(relative, rule["marker"])
             asked = location - 1 if kind == "after" else location
             _, path, line = self.resolve(program, asked)
-            if path != want_path or line not in want_lines:
-                return f"{hex(asked)} resolves to {path}:{line}, not {relative} line {sorted(want_lines)}"
+            if "marker" in rule:
+                want_lines = self.marker_lines(relative, rule["marker"], rule.get("occurrence"))
+                if path != want_path or line not in want_lines:
+                    return f"{hex(asked)} resolves to {path}:{line}, not {relative} line {sorted(want_lines)}"
+            elif path != want_path:
+                return f"{hex(asked)} resolves to {path}:{line}, not {relative}"
             if kind == "after" and self.resolve(program, location)[1] != want_path:
                 return f"{hex(location)} lies outside {relative}"
             return ""
