@@ -228,8 +228,11 @@ def stack_ending(outcome):
     program's arguments), or what else it did."""
     if outcome.exit_code == 0 and outcome.stdout == YES_CROSSING:
         return "whole"
+    # The output that waited when the stack ran out is some start of the
+    # answer: how much depends on where the run needs the most stack, which
+    # differs between the forms of the arithmetic.
     if outcome.exit_code == 202 and any(
-        messages.message_at_end(202, before).match(outcome.stdout) for before in (b"", YES_CROSSING)
+        messages.message_at_end(202, YES_CROSSING[:end]).match(outcome.stdout) for end in range(len(YES_CROSSING) + 1)
     ):
         return "caught"
     if outcome.exit_code < 0:
