@@ -1,7 +1,9 @@
-// Standard handles and byte I/O over the Win32 API.
+// Standard handles and byte I/O over the Win32 API, whose calls go through
+// system_calls.h.
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/system_calls.h"
 
 namespace platform {
 namespace {
@@ -33,12 +35,12 @@ const std::uint32_t BrokenPipeCode = ERROR_BROKEN_PIPE;
 static_assert(InvalidHandle == -1);
 
 Handle StandardHandle(StandardStream which) {
-    return reinterpret_cast<Handle>(::GetStdHandle(StandardHandleNumber(which)));
+    return reinterpret_cast<Handle>(win32::StandardHandleCall(StandardHandleNumber(which)));
 }
 
 bool ReadBytes(Handle handle, std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* count) {
     DWORD got = 0;
-    const BOOL succeeded = ::ReadFile(ToWin32(handle), buffer, capacity, &got, nullptr);
+    const BOOL succeeded = win32::ReadFileCall(ToWin32(handle), buffer, capacity, &got);
     *count = succeeded ? got : 0;
     return succeeded != FALSE;
 }
@@ -49,7 +51,7 @@ bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
     // the rest is offered again.
     while (count > 0) {
         DWORD put = 0;
-        if (!::WriteFile(ToWin32(handle), bytes, count, &put, nullptr)) return false;
+        if (!win32::WriteFileCall(ToWin32(handle), bytes, count, &put)) return false;
         if (put == 0) {
             ::SetLastError(NoProgressCode);
             return false;
@@ -61,14 +63,14 @@ bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
 }
 
 DeviceType DeviceTypeOf(Handle handle) {
-    switch (::GetFileType(ToWin32(handle))) {
+    switch (win32::FileTypeCall(ToWin32(handle))) {
         case FILE_TYPE_UNKNOWN: return DeviceType::Unknown;
         case FILE_TYPE_CHAR: return DeviceType::Character;
         default: return DeviceType::Other;
     }
 }
 
-bool CloseHandle(Handle handle) { return ::CloseHandle(ToWin32(handle)) != FALSE; }
+bool CloseHandle(Handle handle) { return win32::CloseHandleCall(ToWin32(handle)) != FALSE; }
 
 // Windows reports a failed write at WriteFile. A write-behind that fails
 // later on a network share is reported by the system's redirector to the
@@ -80,6 +82,6 @@ bool ConfirmWritten(Handle) { return true; }
 // The thread's own last-error value, read right after the failing call.
 std::uint32_t LastErrorCode() { return ::GetLastError(); }
 
-void ExitProcess(std::uint32_t code) { ::ExitProcess(code); }
+void ExitProcess(std::uint32_t code) { win32::ExitProcessCall(code); }
 
 }  // namespace platform

@@ -1,19 +1,21 @@
 // The whole program over system calls that misbehave: for a handful of
 // inputs, each from a file, a pipe and a terminal, to a file and to a
 // character device, the k-th call of one kind (read, write, device query,
-// close, duplicate) fails with each error code a system gives, delivers or
-// takes only part of its bytes, or (a write) takes none; once, or from then
-// on. k runs over every call of that kind that the run without the fault
-// makes. Pairs of faults follow: a read that misbehaves and then a write, a
-// failed close and then a write of its message, a duplicate that fails and
-// then the close of the output itself, a device query that fails and then
-// its close. Each run is judged by BrokenRule against the run without a
-// fault, whose answer is checked first.
+// close, duplicate, standard handle) fails with each error code a system
+// gives, delivers or takes only part of its bytes, or moves none (a
+// standard handle: gives a null one); once, or from then on. k runs over
+// every call of that kind that the run without the fault makes. Pairs of
+// faults follow: a read that misbehaves and then a write, a failed close and
+// then a write of its message, a duplicate that fails and then the close of
+// the output itself, a device query that fails and then its close. Each run
+// is judged by BrokenRule against the run without a fault, whose answer is
+// checked first. A kind of call that the layer under test never makes gives
+// no run, and its test says so and is skipped.
 //
-// Every test runs in forks of this process and, where the tree names it
-// (native-glibc), as the musl program that the native tree builds: the form
-// that ships.
-#include <cerrno>
+// The same tests run over either layer, in its own codes (platform_codes.h).
+// On POSIX every run is a fork of this process and, where the tree names it
+// (native-glibc), again the musl program that the native tree builds: the
+// form that ships. On Windows every run is made in this process.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,8 +27,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/injection/fault_catalogue.h"
-#include "tests/injection/injected_system_calls.h"
+#include "tests/injection/injected_world.h"
 #include "tests/injection/outcome_checks.h"
+#include "tests/injection/platform_codes.h"
 #include "tests/injection/program_run.h"
 
 namespace injection {
@@ -83,9 +86,10 @@ std::string DescribeSetting(const Setting& setting) {
            (setting.character ? "a character device" : "a file");
 }
 
-World WorldOf(const Setting& setting, const std::vector<Fault>& faults) {
+// The world of `setting` with `faults`, its input cut after `inputSize` bytes.
+World WorldOf(const Setting& setting, const std::vector<Fault>& faults, std::size_t inputSize) {
     World world;
-    const std::string& input = setting.input->input;
+    const std::string input = setting.input->input.substr(0, inputSize);
     world.inputSize = static_cast<std::uint32_t>(input.size());
     std::memcpy(world.input, input.data(), input.size());
     world.inputKind = setting.inputKind;
@@ -109,14 +113,20 @@ protected:
         start_ = std::chrono::steady_clock::now();
     }
 
-    Outcome Run(const Setting& setting, const std::vector<Fault>& faults) {
+    Outcome Run(const Setting& setting, const std::vector<Fault>& faults, std::size_t inputSize = InputCapacity) {
         ++runs_;
-        return RunProgram(WorldOf(setting, faults), GetParam());
+        if (!faults.empty()) ++faultyRuns_;
+        return RunProgram(WorldOf(setting, faults, inputSize), GetParam());
     }
 
+    // Where the last fault ended the input, the run without a fault on the
+    // input cut there is what the faulty run must equal.
     void Judge(const Setting& setting, const Outcome& clean, const Outcome& reference, const std::vector<Fault>& faults,
                const Outcome& faulty) {
-        const std::string rule = BrokenRule(clean, reference, faults, faulty);
+        const std::size_t last = faults.size() - 1;
+        const bool endedInput = EndsTheInput(faults[last]) && faulty.fired[last];
+        const Outcome inputCut = endedInput ? Run(setting, {}, faulty.inputAtFault[last]) : Outcome{};
+        const std::string rule = BrokenRule(clean, reference, faults, faulty, endedInput ? &inputCut : nullptr);
         if (rule.empty()) return;
         broken_.push_back(DescribeSetting(setting) + ": " + DescribeFaults(faults) + ": " + rule +
                           "; without the faults " + Describe(clean) + ", with them " + Describe(faulty));
@@ -155,10 +165,12 @@ protected:
         }
     }
 
-    // The figures, and each broken rule as a failure.
+    // The figures, and each broken rule as a failure; a test whose faults
+    // met no call of this layer is skipped.
     void Report() {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         std::printf("[  figures ] %u runs in %.2f s, %zu broke a rule\n", runs_, seconds, broken_.size());
+        if (faultyRuns_ == 0) GTEST_SKIP() << "the layer under test makes no call of these kinds";
         constexpr std::size_t Shown = 25;
         for (std::size_t at = 0; at < broken_.size() && at < Shown; ++at) ADD_FAILURE() << broken_[at];
         EXPECT_TRUE(broken_.empty()) << broken_.size() << " runs broke a rule (the first " << Shown << " are shown)";
@@ -167,6 +179,7 @@ protected:
 private:
     std::chrono::steady_clock::time_point start_;
     std::uint32_t runs_ = 0;
+    std::uint32_t faultyRuns_ = 0;
     std::vector<std::string> broken_;
 };
 
@@ -186,7 +199,7 @@ TEST_P(FaultInjection, RunsWithoutAFaultGiveTheKnownAnswers) {
 }
 
 TEST_P(FaultInjection, ReadsThatFailOrDeliverPart) {
-    RunSingles([](InputKind input) { return FaultsOf(CallKind::Read, ErrorCodes(input), true, false); });
+    RunSingles([](InputKind input) { return FaultsOf(CallKind::Read, ErrorCodes(input), true, true); });
     Report();
 }
 
@@ -210,24 +223,24 @@ TEST_P(FaultInjection, ClosesAndDuplicatesThatFail) {
     Report();
 }
 
-// A short, interrupted or failed read, and then a write that fails, takes
-// nothing or keeps failing: the writes of the answer and of the message.
+// The Win32 layer asks for a standard handle when a stream opens and for
+// each write of the message; POSIX descriptors need no call.
+TEST_P(FaultInjection, StandardHandlesThatFailOrAreNull) {
+    RunSingles([](InputKind input) { return FaultsOf(CallKind::StandardHandle, ErrorCodes(input), false, true); });
+    Report();
+}
+
+// A short, interrupted, ending or failed read, and then a write that fails,
+// takes nothing or keeps failing: the writes of the answer and of the
+// message.
 TEST_P(FaultInjection, AReadThenAWriteMisbehave) {
-    RunPairs(
-        [](InputKind) {
-            return std::vector<Fault>{
-                {CallKind::Read, 0, Misbehaviour::Short, 0, false},
-                {CallKind::Read, 0, Misbehaviour::Fail, EINTR, false},
-                {CallKind::Read, 0, Misbehaviour::Fail, EIO, false},
-            };
-        },
-        [](InputKind) { return WriteFaultsOfPairs(); });
+    RunPairs([](InputKind) { return ReadFaultsOfPairs(); }, [](InputKind) { return WriteFaultsOfPairs(); });
     Report();
 }
 
 // The close at the end fails, and then a write of its message.
 TEST_P(FaultInjection, ACloseThenAWriteOfItsMessageFail) {
-    RunPairs([](InputKind) { return FailuresOf(CallKind::Close, {EIO}); },
+    RunPairs([](InputKind) { return FailuresOf(CallKind::Close, {ThisPlatform().deviceFailure}); },
              [](InputKind) { return WriteFaultsOfPairs(); });
     Report();
 }
@@ -235,10 +248,10 @@ TEST_P(FaultInjection, ACloseThenAWriteOfItsMessageFail) {
 // Without a duplicate the output itself is closed, and that close fails
 // with each code; a close after a failed device query fails too.
 TEST_P(FaultInjection, ClosesAfterAFailedDuplicateOrDeviceQuery) {
-    RunPairs([](InputKind) { return FailuresOf(CallKind::Duplicate, {EMFILE}); },
+    RunPairs([](InputKind) { return FailuresOf(CallKind::Duplicate, {ThisPlatform().noDescriptor}); },
              [](InputKind input) { return FailuresOf(CallKind::Close, ErrorCodes(input)); });
-    RunPairs([](InputKind) { return FailuresOf(CallKind::DeviceQuery, {EIO}); },
-             [](InputKind) { return FailuresOf(CallKind::Close, {EIO}); });
+    RunPairs([](InputKind) { return FailuresOf(CallKind::DeviceQuery, {ThisPlatform().deviceFailure}); },
+             [](InputKind) { return FailuresOf(CallKind::Close, {ThisPlatform().deviceFailure}); });
     Report();
 }
 

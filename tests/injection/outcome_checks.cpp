@@ -1,17 +1,18 @@
 // BrokenRule and the shape of a run-time error message.
 #include "tests/injection/outcome_checks.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <set>
+
+#include "tests/injection/platform_codes.h"
 
 namespace injection {
 namespace {
 
-// An output whose device type cannot be told is refused with this code.
+// A standard input that cannot be opened leaves this code; an output that
+// cannot be opened, or whose device type cannot be told, this one.
+constexpr int InputNotOpen = 104;
 constexpr int OutputNotOpen = 105;
-// A write that takes no byte ends the run as a device that failed.
-constexpr int NoProgressCode = EIO;
 // The message goes out in two writes whose results are not examined: its
 // 30 bytes, then its CR LF.
 constexpr std::uint32_t MessageWrites = 2;
@@ -57,18 +58,33 @@ bool IsPrefixThenWholeMessage(const std::string& output, const std::string& answ
            IsWholeMessage(output.substr(split), number);
 }
 
+// Bytes of `answer` in their order, some of them left out, then the whole
+// message of `number`.
+bool IsPartThenWholeMessage(const std::string& output, const std::string& answer, int number) {
+    const std::size_t size = MessagePattern(number).size();
+    if (output.size() < size || !IsWholeMessage(output.substr(output.size() - size), number)) return false;
+    std::size_t at = 0;
+    for (std::size_t kept = 0; kept < output.size() - size; ++kept) {
+        while (at < answer.size() && answer[at] != output[kept]) ++at;
+        if (at == answer.size()) return false;
+        ++at;
+    }
+    return true;
+}
+
 // The layer retries a read or write that a signal interrupted and goes on
 // with the rest of a short one; where no duplicate of the output can be
 // made, it closes the output itself.
 bool ChangesNothing(const Fault& fault) {
     if (fault.what == Misbehaviour::Short || fault.kind == CallKind::Duplicate) return true;
     const bool transfer = fault.kind == CallKind::Read || fault.kind == CallKind::Write;
-    return transfer && fault.what == Misbehaviour::Fail && fault.errorCode == EINTR;
+    const int interrupted = ThisPlatform().interrupted;
+    return transfer && fault.what == Misbehaviour::Fail && interrupted != 0 && fault.errorCode == interrupted;
 }
 
 // The run-time error number that the fault gives when it ends the run.
 int NumberOf(const Fault& fault) {
-    if (fault.what == Misbehaviour::None) return ErrorNumberOf(NoProgressCode);
+    if (fault.what == Misbehaviour::None) return ErrorNumberOf(ThisPlatform().noProgress);
     if (fault.kind == CallKind::DeviceQuery) return OutputNotOpen;
     return ErrorNumberOf(fault.errorCode);
 }
@@ -129,6 +145,57 @@ std::string FailedClose(const Fault& fault, const Outcome& reference, const Outc
     return "after a failed close the whole answer, then the whole message of its exit code";
 }
 
+std::string EndedInput(const Outcome* inputCut, const Outcome& faulty) {
+    if (inputCut == nullptr) return "the run of the cut input is missing";
+    return faulty == *inputCut ? "" : "a read that ends the input gives the run of the input cut there";
+}
+
+// Standard input asked for, and refused: nothing is read through it.
+std::string RefusedInput(const Fault& fault, const Outcome& reference, const Outcome& faulty) {
+    const int number = fault.what == Misbehaviour::None ? ErrorNumberOf(ThisPlatform().notOpen) : InputNotOpen;
+    std::set<int> allowed{number};
+    if (reference.exitCode != 0) allowed.insert(reference.exitCode);
+    std::string rule = ExitCodeRule(allowed, faulty);
+    if (!rule.empty()) return rule;
+    const std::string answer = AnswerOf(reference);
+    if (fault.lasting) {
+        if (faulty.output.size() <= answer.size() && answer.compare(0, faulty.output.size(), faulty.output) == 0) {
+            return "";
+        }
+        return "where no standard handle can be had, a prefix of the answer and no message";
+    }
+    if (IsPrefixThenWholeMessage(faulty.output, answer, faulty.exitCode)) return "";
+    return "after a refused input a prefix of the answer, then the whole message of its exit code";
+}
+
+// Standard output asked for by its stream, and refused.
+std::string RefusedOutput(const Fault& fault, const Outcome& reference, const Outcome& faulty) {
+    std::set<int> allowed{OutputNotOpen};
+    if (reference.exitCode != 0) allowed.insert(reference.exitCode);
+    std::string rule = ExitCodeRule(allowed, faulty);
+    if (!rule.empty()) return rule;
+    if (fault.lasting) return faulty.output.empty() ? "" : "nothing reaches an output whose handle cannot be had";
+    if (IsPartThenWholeMessage(faulty.output, AnswerOf(reference), faulty.exitCode)) return "";
+    return "after a refused output some of the answer's bytes in their order, then the whole message of its exit code";
+}
+
+// A standard handle that cannot be had: which stream asked for it, and for
+// what, tells the rule. The message's two writes ask for theirs last.
+std::string RefusedHandle(const Fault& fault, const Outcome& reference, const Outcome& faulty) {
+    const std::vector<platform::StandardStream>& asked = reference.handlesAsked;
+    const std::size_t requests = asked.size();
+    const std::uint32_t number = fault.callNumber;
+    if (number == 0 || number > requests) return "the refused request is not one of the run without it";
+    if (asked[number - 1] == platform::StandardStream::Input) return RefusedInput(fault, reference, faulty);
+    if (reference.exitCode == 0 || number + MessageWrites <= requests) return RefusedOutput(fault, reference, faulty);
+    // The write that takes the refused handle fails as on a handle that is not open.
+    const std::uint32_t writes = reference.calls[static_cast<std::size_t>(CallKind::Write)];
+    if (writes < requests - number + 1) return "the message's writes are not among the run's writes";
+    const Fault write{CallKind::Write, writes - static_cast<std::uint32_t>(requests - number), Misbehaviour::Fail,
+                      ThisPlatform().notOpen, fault.lasting};
+    return FailedWrite(write, reference, faulty);
+}
+
 std::string JudgeOne(const Fault& fault, const Outcome& reference, const Outcome& faulty) {
     if (ChangesNothing(fault)) {
         if (!(faulty == reference)) return "a call that is completed, retried or done without changes nothing";
@@ -148,6 +215,7 @@ std::string JudgeOne(const Fault& fault, const Outcome& reference, const Outcome
         }
         case CallKind::Close: return FailedClose(fault, reference, faulty);
         case CallKind::Duplicate: break;
+        case CallKind::StandardHandle: return RefusedHandle(fault, reference, faulty);
     }
     return "";
 }
@@ -167,18 +235,29 @@ std::string JudgeSecond(const Fault& first, const Fault& second, const Outcome& 
 
 }  // namespace
 
+bool EndsTheInput(const Fault& fault) {
+    if (fault.kind != CallKind::Read) return false;
+    const int endOfInput = ThisPlatform().endOfInput;
+    return fault.what == Misbehaviour::None ||
+           (fault.what == Misbehaviour::Fail && endOfInput != 0 && fault.errorCode == endOfInput);
+}
+
 int ErrorNumberOf(int code) {
     const int low = code & 0xFF;
     return low != 0 ? low : 255;
 }
 
 std::string BrokenRule(const Outcome& clean, const Outcome& reference, const std::vector<Fault>& faults,
-                       const Outcome& faulty) {
+                       const Outcome& faulty, const Outcome* inputCut) {
     if (!faulty.ended) return "it must end by itself";
-    if (faulty.exitCode == 0 && (faulty.output != clean.output || clean.exitCode != 0)) {
+    const std::size_t last = faults.size() - 1;
+    // A read that ends the input makes it another input, with an answer of
+    // its own: the run of the cut input's.
+    if (last == 0 && faulty.fired[0] && EndsTheInput(faults[0])) return EndedInput(inputCut, faulty);
+    const Outcome& whole = last > 0 && EndsTheInput(faults[0]) ? reference : clean;
+    if (faulty.exitCode == 0 && (faulty.output != whole.output || whole.exitCode != 0)) {
         return "it exits 0 although its output is not the whole answer";
     }
-    const std::size_t last = faults.size() - 1;
     if (!faulty.fired[last]) return faulty == reference ? "" : "a fault that no call reached changes nothing";
     // The last fault came first and ended the run before the other's call:
     // up to its call, `reference` made the calls of `clean`.

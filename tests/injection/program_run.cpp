@@ -1,110 +1,40 @@
-// RunProgram: fork, then serve the world in the child, or exec the musl
-// program there with the shared record at WorldDescriptor.
+// What a run's report says, and how it is shown; the same on every platform.
 #include "tests/injection/program_run.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "tests/support/printable.h"
 
-#ifndef SEGMENTS_INJECTION_MUSL_PROGRAM
-#define SEGMENTS_INJECTION_MUSL_PROGRAM ""
-#endif
-
 namespace injection {
-namespace {
 
-// The record shared with every run: a memory file, so that an exec'd
-// program can map it too, created once and never closed on exec.
-struct SharedMemory {
-    int descriptor;
-    SharedRun* run;
-};
-
-const SharedMemory& Shared() {
-    static const SharedMemory shared = [] {
-        const int descriptor = ::memfd_create("injection-world", MFD_CLOEXEC);
-        if (descriptor < 0 || ::ftruncate(descriptor, sizeof(SharedRun)) != 0) std::abort();
-        void* memory = ::mmap(nullptr, sizeof(SharedRun), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
-        if (memory == MAP_FAILED) std::abort();
-        return SharedMemory{descriptor, new (memory) SharedRun{}};
-    }();
-    return shared;
-}
-
-// In the forked child: only calls that are safe between fork and exec.
-[[noreturn]] void ExecMuslProgram(int sharedDescriptor) {
-    const char* path = MuslProgramPath();
-    if (sharedDescriptor == WorldDescriptor) {
-        ::fcntl(WorldDescriptor, F_SETFD, 0);
-    } else if (::dup2(sharedDescriptor, WorldDescriptor) < 0) {
-        ::_exit(ForeignRecordExit);
-    }
-    char* const arguments[] = {const_cast<char*>(path), nullptr};
-    ::execv(path, arguments);
-    ::_exit(ForeignRecordExit);
-}
-
-Outcome Read(const SharedReport& report, int status) {
+Outcome OutcomeOf(const SharedReport& report, int exitCode, bool ended, const std::string& howItEnded) {
     Outcome outcome;
     outcome.output.assign(reinterpret_cast<const char*>(report.output), report.outputSize);
     for (std::size_t kind = 0; kind < CallKindCount; ++kind) outcome.calls[kind] = report.calls[kind];
-    for (std::size_t at = 0; at < MaxFaults; ++at) outcome.fired[at] = report.fired[at];
+    for (std::size_t at = 0; at < MaxFaults; ++at) {
+        outcome.fired[at] = report.fired[at];
+        outcome.inputAtFault[at] = report.inputAtFault[at];
+    }
     const std::uint32_t writes = report.calls[static_cast<std::size_t>(CallKind::Write)];
     outcome.writeStarts.assign(report.writeStarts, report.writeStarts + std::min<std::size_t>(writes, RecordedWrites));
+    const std::uint32_t requests = report.calls[static_cast<std::size_t>(CallKind::StandardHandle)];
+    outcome.handlesAsked.assign(report.handlesAsked,
+                                report.handlesAsked + std::min<std::size_t>(requests, RecordedHandleRequests));
+    outcome.ended = ended;
+    outcome.exitCode = ended ? exitCode : -1;
+    outcome.howItEnded = howItEnded;
     if (report.callBudgetReached) {
+        outcome.ended = false;
+        outcome.exitCode = -1;
         outcome.howItEnded = "it kept calling the system: " + std::to_string(CallBudget) + " calls";
-    } else if (WIFSIGNALED(status)) {
-        outcome.howItEnded = "signal " + std::to_string(WTERMSIG(status)) + " ended it";
-    } else if (WEXITSTATUS(status) == ReturnedExit) {
-        outcome.howItEnded = "the main flow returned";
-    } else if (WEXITSTATUS(status) == ForeignRecordExit) {
-        outcome.howItEnded = std::string("the program could not take its world: build ") + MuslProgramPath() +
-                             " again from these sources";
-    } else {
-        outcome.ended = true;
-        outcome.exitCode = WEXITSTATUS(status);
     }
     if (report.outputOverflowed) {
         outcome.ended = false;
+        outcome.exitCode = -1;
         outcome.howItEnded = "more than " + std::to_string(OutputCapacity) + " bytes of output";
     }
     return outcome;
-}
-
-}  // namespace
-
-const char* MuslProgramPath() { return SEGMENTS_INJECTION_MUSL_PROGRAM; }
-
-bool MuslProgramExists() { return MuslProgramPath()[0] != '\0' && ::access(MuslProgramPath(), X_OK) == 0; }
-
-Outcome RunProgram(const World& world, Form form) {
-    const SharedMemory& shared = Shared();
-    SharedRun& run = *shared.run;
-    run.magic = SharedRunMagic;
-    run.size = sizeof(SharedRun);
-    run.world = world;
-    run.report = SharedReport{};
-    std::fflush(nullptr);  // nothing buffered in this process is written twice
-    const pid_t child = ::fork();
-    if (child < 0) std::abort();
-    if (child == 0) {
-        if (form == Form::MuslProgram) ExecMuslProgram(shared.descriptor);
-        RunServed(run);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) std::abort();
-    }
-    return Read(run.report, status);
 }
 
 std::string Describe(const Outcome& outcome) {

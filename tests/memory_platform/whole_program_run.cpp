@@ -3,32 +3,12 @@
 
 #include "app/main_flow.h"
 #include "platform/fpu.h"
-#include "runtime/run_error.h"
-#include "runtime/start_program.h"
-#include "runtime/unit_table.h"
-#include "textio/text_stream.h"
+#include "tests/memory_platform/process_state.h"
 
 namespace memory_platform {
 namespace {
 
 constexpr std::uint16_t AllExceptionsMasked = 0x037F;
-
-// Everything the runtime keeps for the whole process, as loading leaves it.
-// A new piece of process-wide state must be added here, or one run leaks
-// into the next.
-void ResetProcessState() {
-    textio::TextStream closed{};
-    closed.mode = textio::ModeClosed;
-    textio::StandardInput = closed;
-    textio::StandardOutput = closed;
-    textio::StandardError = closed;
-    textio::SetIoResultCode(0);
-    runtime::ConsoleApplication = 0;
-    runtime::ExitCode = 0;
-    runtime::ErrorAddress = 0;
-    runtime::InitialisedUnitCount = 0;
-    runtime::FpuControlWord = runtime::DefaultFpuControlWord;
-}
 
 }  // namespace
 
