@@ -2,7 +2,7 @@
 // compute (sign bit, 15-bit exponent biased by 16383, 64-bit significand with
 // an explicit integer bit). Every operation rounds once, to nearest with ties
 // to even, to a 64-bit significand, under the loaded floating-point control
-// word, so that its results are bit for bit those of the x87 unit.
+// word, so that its results are bit for bit those of the x87.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Extended on the x87 unit. Each function is one x87 operation whose result is
-// rounded by the unit under the loaded control word; `volatile` keeps the
+// Extended on the x87. Each function is one x87 operation whose result is
+// rounded by the x87 under the loaded control word; `volatile` keeps the
 // compiler from folding or fusing steps whose separate roundings matter.
 #include <cstring>
 
@@ -27,7 +27,7 @@ Extended ExtendedFromBits(ExtendedBits bits) {
 
 ExtendedBits BitsOf(Extended value) {
     // Read straight from the record's bytes: a copy through a byte array
-    // makes the compiler load the value onto the unit and store it again,
+    // makes the compiler load the value onto the x87 and store it again,
     // and reading back that 80-bit store stalls many times longer than the
     // rest of the conversion takes.
     std::uint64_t significand = 0;

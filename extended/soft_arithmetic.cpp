@@ -1,5 +1,5 @@
 // Multiply, divide and add with one rounding each, and the special cases of
-// the unit in the order it checks them: a NaN or unsupported operand first,
+// the x87 in the order it checks them: a NaN or unsupported operand first,
 // then an invalid combination (0 x inf, 0 / 0, inf / inf, inf - inf), then
 // division by zero, then the denormal-operand flag, which is raised by a
 // denormal operand even when the result is exact (0 x denormal).

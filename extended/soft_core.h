@@ -1,6 +1,6 @@
-// The software extended arithmetic as the x87 unit defines it: each
+// The software extended arithmetic as the x87 defines it: each
 // operation gives its result and the exception flags it raises under a
-// given control word, as bits 0 to 5 of the unit's status word would show
+// given control word, as bits 0 to 5 of the x87's status word would show
 // them. Only the exception masks of the control word take part: precision
 // and rounding are always a 64-bit significand and to nearest, ties to even.
 // The operations of extended.h run these under the loaded control word and
@@ -22,7 +22,7 @@ inline constexpr std::uint8_t FlagUnderflow = 0x10;
 inline constexpr std::uint8_t FlagInexact = 0x20;
 inline constexpr std::uint8_t AllFlags = 0x3F;
 
-// `value` is the result the unit gives with the raised exceptions masked.
+// `value` is the result the x87 gives with the raised exceptions masked.
 struct Outcome {
     Extended value;
     std::uint8_t flags;
@@ -49,7 +49,7 @@ DoubleOutcome ToDoubleUnder(Extended value, std::uint16_t controlWord);
 Outcome RoundToIntegerUnder(Extended value, std::uint16_t controlWord);
 
 // The ordered comparison signals invalid for every NaN; the quiet one only
-// for a signaling NaN (and for encodings the unit does not support).
+// for a signaling NaN (and for encodings the x87 does not support).
 CompareOutcome CompareOrderedUnder(Extended a, Extended b, std::uint16_t controlWord);
 CompareOutcome CompareQuietUnder(Extended a, Extended b, std::uint16_t controlWord);
 

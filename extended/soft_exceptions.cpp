@@ -1,4 +1,4 @@
-// The unit's exception rules. Invalid, zero-divide and denormal are found
+// The x87's exception rules. Invalid, zero-divide and denormal are found
 // before the operation computes: invalid stands alone, zero-divide too (a
 // denormal dividend does not add the denormal flag), and an unmasked
 // denormal stops the operation, so nothing after it is raised. Overflow,
@@ -6,7 +6,7 @@
 // gives an infinity and is always inexact. Underflow depends on its mask:
 // masked, a tiny result raises it only when denormalizing made it inexact,
 // and then inexact too; unmasked, every tiny result raises it, and inexact
-// only when the result was inexact before denormalizing (the unit delivers
+// only when the result was inexact before denormalizing (the x87 delivers
 // that result, scaled, to the fault handler).
 #include "extended/soft_parts.h"
 #include "platform/faults.h"

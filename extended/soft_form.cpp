@@ -1,5 +1,5 @@
 // The operations of extended.h on the software arithmetic. Each runs under
-// the control word that the platform's floating-point unit last loaded; an
+// the control word that the platform's FPU last loaded; an
 // exception that the word leaves unmasked ends the run as the processor's
 // fault would, at the statement that called the operation.
 #include "extended/soft_core.h"

@@ -1,6 +1,6 @@
 // The software form of Extended: the ten bytes of the 80-bit format kept as
 // their two fields, and every operation computed from the rounding rules in
-// integer arithmetic, so that every CPU gives the bits the x87 unit gives.
+// integer arithmetic, so that every CPU gives the bits the x87 gives.
 // Extended and its operations live in the inline namespace software_form,
 // apart from the x87 form's (see native_form.h).
 #pragma once

@@ -1,5 +1,5 @@
 // Taking extended values apart and putting them together, and the NaN
-// results of the unit: a NaN operand comes back quieted (bit 62 set); of
+// results of the x87: a NaN operand comes back quieted (bit 62 set); of
 // two NaNs a quiet one wins over a signaling one, and between two of the
 // same kind the larger significand wins. A signaling NaN or an unsupported
 // encoding raises invalid; an unsupported encoding gives the default NaN.

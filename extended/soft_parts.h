@@ -1,7 +1,7 @@
 // The pieces the software extended operations share: operands taken apart
 // into their class and value, the rounding of an exact (or sticky) result
 // to a format, and the exception rules that turn what an operation found
-// into the flags the unit raises.
+// into the flags the x87 raises.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 namespace extended::soft {
 
-// Unsupported covers the encodings that the unit refuses as operands (an
+// Unsupported covers the encodings that the x87 refuses as operands (an
 // exponent field that is not 0 with a clear integer bit: unnormals, pseudo-
 // infinities and pseudo-NaNs); they raise invalid like a signaling NaN.
 enum class Kind : std::uint8_t { Zero, Finite, Infinity, QuietNaN, SignalingNaN, Unsupported };
@@ -51,7 +51,7 @@ inline constexpr std::uint8_t ConditionInexactBeforeDenormalizing = 0x40;
 
 inline std::uint8_t DenormalCondition(const Operand& x) { return x.denormal ? ConditionDenormal : 0; }
 
-// The flags the unit raises for `conditions` under `controlWord`.
+// The flags the x87 raises for `conditions` under `controlWord`.
 std::uint8_t StatusFlags(std::uint8_t conditions, std::uint16_t controlWord);
 // The same for a store to a narrower format in memory.
 std::uint8_t StoreStatusFlags(std::uint8_t conditions, std::uint16_t controlWord);

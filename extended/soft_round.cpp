@@ -9,7 +9,7 @@
 // plus one and may summarise the rest as a 1 in bit 0; since the rounding
 // position is at least 63 bits above bit 0, that changes neither bit.
 //
-// Tininess is judged after rounding, as the unit does: a result is tiny
+// Tininess is judged after rounding, as the x87 does: a result is tiny
 // when, rounded to `precision` bits with an unbounded exponent, it lies
 // below the smallest normal number. A value just below it that rounds up
 // to it is therefore not tiny.

@@ -1,4 +1,4 @@
-// The floating-point unit in which the extended arithmetic runs: its reset and
+// The FPU in which the extended arithmetic runs: its reset and
 // its control word (exception masks, precision, rounding).
 #pragma once
 
@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// Clears the unit's registers and exception flags without waiting for pending
+// Clears the FPU's registers and exception flags without waiting for pending
 // exceptions, then loads `controlWord`. From then on every extended operation
 // of this thread runs under it, including the faults its clear mask bits ask for.
 void ResetFpu(std::uint16_t controlWord);

@@ -13,7 +13,7 @@ struct ThreadBlock {
     std::uint16_t fpuControlWord;  // the word ResetFpu loaded last on this thread
 };
 
-// 0x037F is the word of a unit just reset: every exception masked.
+// 0x037F is the word of an FPU just reset: every exception masked.
 inline constexpr ThreadBlock InitialThreadBlock{0, 0x037F};
 
 ThreadBlock& CurrentThreadBlock();

@@ -48,7 +48,7 @@ extern char ErrorMessage[ErrorMessageSize];
 void FormatErrorMessage();
 void WriteErrorMessage();
 
-// The platform's fault handler: resets the floating-point unit and ends the
+// The platform's fault handler: resets the FPU and ends the
 // run with the fault's number at the faulting instruction.
 void OutermostFaultHandler(std::uint32_t faultCode, std::uint32_t location);
 

@@ -133,13 +133,13 @@ bool IsTenOrMore(std::uint16_t biasedExponent, std::uint64_t significand) {
     return biasedExponent > TenExponent || (biasedExponent == TenExponent && significand >= TenSignificand);
 }
 
-// The fixed form with the steps done in integers, where they give the unit's
-// bits (see format_real_integer.h); false leaves the work to the unit. The
+// The fixed form with the steps done in integers, where they give the FPU's
+// bits (see format_real_integer.h); false leaves the work to the FPU. The
 // fields come one by one, not as a record that the caller changes in place:
 // reading a record back in one piece after a one-byte change stalls.
 bool PutFixedFormWithIntegers(std::uint16_t biasedExponent, std::uint64_t significand, bool negative,
                               std::int32_t width, std::int32_t decimals, RealText& out) {
-    if (biasedExponent == 0 || !IntegerStepsMatchTheUnit()) return false;
+    if (biasedExponent == 0 || !IntegerStepsMatchTheFpu()) return false;
     Magnitude scaled{significand, std::int64_t{biasedExponent} - ExponentBias};
     std::int32_t k = 0;
     if (IsTenOrMore(biasedExponent, significand)) {

@@ -46,7 +46,7 @@ Magnitude Rounded(std::uint64_t kept, std::int64_t exponent, std::uint64_t incre
 
 }  // namespace
 
-bool IntegerStepsMatchTheUnit() {
+bool IntegerStepsMatchTheFpu() {
     const std::uint16_t controlWord = platform::LoadedFpuControlWord();
     return (controlWord & PrecisionMask) != 0 && (controlWord & PrecisionAndRounding) == SixtyFourBitsToNearest;
 }
@@ -84,8 +84,8 @@ Magnitude DivideMagnitudes(Magnitude a, Magnitude b) {
 
 #else
 
-// Without 128-bit integers the unit runs every step; these are never called.
-bool IntegerStepsMatchTheUnit() { return false; }
+// Without 128-bit integers the FPU runs every step; these are never called.
+bool IntegerStepsMatchTheFpu() { return false; }
 Magnitude MultiplyMagnitudes(Magnitude a, Magnitude) { return a; }
 Magnitude DivideMagnitudes(Magnitude a, Magnitude) { return a; }
 

@@ -4,8 +4,8 @@
 // that rounds to nearest with a 64-bit significand and masks the precision
 // exception, each step gives exactly the bits the extended operation gives,
 // and none can raise an unmasked exception (no operand is denormal, no
-// result overflows or underflows), so the unit need not run them. Moving
-// values between the unit and memory costs more than the operations.
+// result overflows or underflows), so the FPU need not run them. Moving
+// values between the FPU and memory costs more than the operations.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +24,10 @@ struct Magnitude {
 
 // Whether this build has the 128-bit integers the steps need, and the loaded
 // control word rounds as they do and masks the precision exception.
-bool IntegerStepsMatchTheUnit();
+bool IntegerStepsMatchTheFpu();
 
 // The steps, each rounded once to nearest, ties to even, to 64 bits.
-// Both need the 128-bit integers; callers ask IntegerStepsMatchTheUnit first.
+// Both need the 128-bit integers; callers ask IntegerStepsMatchTheFpu first.
 Magnitude MultiplyMagnitudes(Magnitude a, Magnitude b);
 Magnitude DivideMagnitudes(Magnitude a, Magnitude b);
 

@@ -7,17 +7,17 @@
 # - Every Wine start costs seconds there, and the suite has some 480 of
 #   them, which alone would take the run past CI's hour. So the tests of what
 #   is Windows-specific run: the black-box cases, the Windows layer's tests,
-#   the runtime's test programs, the footprint and x87 checks, and the
+#   the runtime's scenario programs, the footprint and x87 checks, and the
 #   documents' win32 example. The portable unit tests run on the same code
 #   in every other target, and on win32 itself wherever the machine starts
 #   32-bit programs.
-# - The emulated x87 unit is not the processor's: it does not set the status
-#   flags as the unit does (the denormal-operand flag among them), and it does
+# - The emulated x87 is not the processor's: it does not set the status
+#   flags as the processor's does (the denormal-operand flag among them), and it does
 #   not record the address of a faulting x87 instruction, which Windows
-#   reports as the fault's address. The tests that compare with the unit
+#   reports as the fault's address. The tests that compare with the x87
 #   itself cannot pass there. Nor does it raise an unmasked exception at the
-#   next x87 instruction; the runtime's test programs skip, and say so, the
-#   cases that need the unit to fault.
+#   next x87 instruction; the runtime's scenario programs skip, and say so, the
+#   cases that need the x87 to fault.
 set -u
 
 readonly windows_specific='^(wine|win32|cli|runtime|footprint|extended|docs)\.|Win32'

@@ -32,7 +32,7 @@ esac
 
 image="$("$here/image.sh")"
 # The guest's commands may ask how it runs (tests that compare with the
-# processor's own x87 unit cannot pass under full emulation).
+# processor's own x87 cannot pass under full emulation).
 SEGMENTS_VM_ACCEL="$(accelerator "$image")"
 export SEGMENTS_VM_ACCEL
 job="$(mktemp -d "${TMPDIR:-/tmp}/segments-vm-job.XXXXXX")"

@@ -1,4 +1,4 @@
-// The floating-point unit of the software extended arithmetic: it has no
+// The FPU of the software extended arithmetic: it has no
 // registers to reset, only the control word, which the arithmetic reads to
 // know which exceptions fault.
 #include "platform/fpu.h"

@@ -38,9 +38,9 @@ std::uintptr_t InstructionPointer(const ucontext_t& context) {
 }
 
 // An x87 exception is reported at the next floating-point instruction; the
-// unit itself remembers the instruction that raised it. Its status word
-// shows whether the fault is the x87 unit's at all (exception summary set):
-// a fault of the vector unit is reported at the faulting instruction, and
+// x87 itself remembers the instruction that raised it. Its status word
+// shows whether the fault is the x87's at all (exception summary set):
+// an SSE fault is reported at the faulting instruction, and
 // the remembered x87 instruction is then an older one.
 std::uintptr_t FloatingPointInstruction(const ucontext_t& context) {
 #if defined(__x86_64__)

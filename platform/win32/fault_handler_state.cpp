@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/fpu.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -32,6 +33,14 @@ bool EndFaultHandling() {
     if (!installed) return false;
     ::SetUnhandledExceptionFilter(previousFilter);
     installed = false;
+    return true;
+}
+
+bool TakesUpFault(EXCEPTION_RECORD& record, CONTEXT& context) {
+    if ((record.ExceptionFlags & EXCEPTION_UNWIND) != 0 || installedHandler == nullptr) return false;
+    EXCEPTION_POINTERS pointers{&record, &context};
+    if (::UnhandledExceptionFilter(&pointers) == 0) return false;
+    ResetFpu(LoadedFpuControlWord());
     return true;
 }
 

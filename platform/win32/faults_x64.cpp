@@ -12,9 +12,8 @@
 // unhandled-exception filter would run on whatever stack a fault left and
 // without unwinding the inner frames first.
 //
-// The handler takes the fault up only while a fault handler is installed
-// and no debugger is attached (the system's UnhandledExceptionFilter tells,
-// as on x86). It then unwinds the stack to its own frame, so that the inner
+// The handler takes the fault up as on x86 (fault_handler_state.h: a
+// handler installed, no debugger attached). It then unwinds the stack to its own frame, so that the inner
 // frames' clean-up runs, and resumes at ResumeAfterFault in that frame, where
 // the installed handler runs on the stack the program started with: a stack
 // overflow leaves it whole. A fault inside the installed handler comes back
@@ -69,7 +68,7 @@ std::uint32_t pendingLocation = 0;
 bool IsFloatFault(std::uint32_t code) { return code >= FaultFloatDenormalOperand && code <= FaultFloatUnderflow; }
 
 // The faulting instruction. An x87 exception is raised at the next x87
-// instruction that waits, which is where the system reports it; the unit's
+// instruction that waits, which is where the system reports it; the x87's
 // own saved instruction pointer names the instruction that caused it. The
 // program lies below 4 GiB (fixed image base), so its low 32 bits, which the
 // save area always holds, are the whole address.
@@ -110,18 +109,7 @@ int platform::win32::RunInFaultFrame(int (*body)()) {
 EXCEPTION_DISPOSITION OnOutermostFault(EXCEPTION_RECORD* record, void* establisherFrame, CONTEXT* context,
                                        DISPATCHER_CONTEXT* dispatch) {
     using namespace platform;
-    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0 || win32::InstalledFaultHandler() == nullptr) {
-        return ExceptionContinueSearch;
-    }
-
-    // The system's last word: with a debugger attached it answers 0, and the
-    // fault goes on to the debugger instead of becoming a run-time error.
-    EXCEPTION_POINTERS pointers{record, context};
-    if (::UnhandledExceptionFilter(&pointers) == 0) return ExceptionContinueSearch;
-
-    // A floating-point fault leaves its exception pending in the unit; the
-    // clean-up handlers of the frames being unwound must not meet it again.
-    ResetFpu(LoadedFpuControlWord());
+    if (!win32::TakesUpFault(*record, *context)) return ExceptionContinueSearch;
     pendingFaultCode = record->ExceptionCode;
     pendingLocation = CodeLocation(FaultingInstruction(*record, *context));
     ::RtlUnwindEx(establisherFrame, const_cast<char*>(ResumeAfterFault), record, nullptr, dispatch->ContextRecord,
@@ -132,7 +120,7 @@ EXCEPTION_DISPOSITION OnOutermostFault(EXCEPTION_RECORD* record, void* establish
 
 void TakeUpFault() {
     using namespace platform;
-    // The unwinding may have restored the unit's state of the moment it
+    // The unwinding may have restored the FPU's state of the moment it
     // started; the handler must not meet the pending exception either.
     ResetFpu(LoadedFpuControlWord());
     if (const FaultHandler handler = win32::InstalledFaultHandler(); handler != nullptr) {

@@ -1,8 +1,8 @@
 // The entry point of a program without the C runtime (the linker is told so):
 // main runs inside the outermost fault frame with the command line's
 // arguments, and its result is the process's exit code. Nothing runs before
-// it: the runtime's start-up, called from main, sets up the floating-point
-// unit and the fault handler itself.
+// it: the runtime's start-up, called from main, sets up the FPU and the
+// fault handler itself.
 #include <windows.h>
 
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 // for as long as the body runs.
 #include "platform/win32/unwind_cleanup.h"
 
-#include "platform/win32/exception_chain.h"
+#include "platform/win32/exception_chain_x86.h"
 
 namespace platform::win32 {
 namespace {

@@ -1,4 +1,4 @@
-// The x87 unit of an x86 processor, where the native extended type computes;
+// The x87 of an x86 processor, where the native extended type computes;
 // the same instructions on every operating system.
 #include "platform/fpu.h"
 #include "platform/thread_block.h"

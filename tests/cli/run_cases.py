@@ -3,11 +3,12 @@
 emulator) and checks the exact bytes of its standard output, its exit code,
 and where asked the trace on standard error and the place of the reported
 code location. The whole program's cases are in tests/cli/cases, the
-test-only programs' (built on the runtime) in tests/programs/cases.
+scenario programs' (test-only programs built on the runtime) in
+tests/scenarios/cases.
 
 A case file is a JSON list of cases:
   name        what the case shows
-  program     the test-only program that runs, by its name (as given to
+  program     the scenario program that runs, by its name (as given to
               --test-program); without it, the program given as --program
   args        the program's arguments (default: none)
   stdin       the input bytes (each character a byte: "\\u00e9" is byte 0xE9);
@@ -54,8 +55,8 @@ A case file is a JSON list of cases:
   static_only true: the case runs only where the program is linked
               statically; a dynamic loader would meet the launcher's
               environment (a failing close, a descriptor limit) first
-  x87_fault   true: the case needs the x87 unit itself to raise an
-              exception; skipped where that unit is emulated (the win32 tests
+  x87_fault   true: the case needs the x87 itself to raise an
+              exception; skipped where the x87 is emulated (the win32 tests
               in a virtual machine under full emulation) and the build
               computes on it
   skip_on     an object naming the platforms (or targets, where a target
@@ -74,9 +75,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from testkit import cases, launch, locations, messages, platforms  # noqa: E402
 
 # The win32 tests may run in a virtual machine under full emulation
-# (SEGMENTS_VM_ACCEL=tcg), whose emulated x87 unit is not the processor's.
+# (SEGMENTS_VM_ACCEL=tcg), whose emulated x87 is not the processor's.
 EMULATED_X87_LIMIT = (
-    "the emulated x87 unit does not raise an unmasked exception at the next x87 "
+    "the emulated x87 does not raise an unmasked exception at the next x87 "
     "instruction as the processor does, so the fault never comes"
 )
 
@@ -84,7 +85,7 @@ EMULATED_X87_LIMIT = (
 def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", default="", help="the program of the cases that name none")
-    parser.add_argument("--test-program", action="append", default=[], help="name=path of a built test-only program")
+    parser.add_argument("--test-program", action="append", default=[], help="name=path of a built scenario program")
     parser.add_argument("--emulator", default="", help="command that runs a program, ';'-separated")
     parser.add_argument("--platform", default="native")
     parser.add_argument("--target", default="", help="the build's target, when its limits differ from the platform's")

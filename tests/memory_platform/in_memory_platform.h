@@ -3,7 +3,7 @@
 // chosen size, standard output goes to memory (or fails with a chosen OS
 // code), its device type is chosen, and the process exit jumps back into
 // RunProgram instead of ending the process. Code locations, the machine's
-// configuration, the thread block and the floating-point unit are the host's
+// configuration, the thread block and the FPU are the host's
 // (segments_platform_host).
 //
 // No fault handler is installed: a processor fault inside the program is a

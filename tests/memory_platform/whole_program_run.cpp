@@ -22,7 +22,7 @@ std::uint32_t RunWholeProgram(const std::uint8_t* input, std::size_t size, const
     console.writeError = settings.writeError;
     ResetProcessState();
     const std::uint32_t exitCode = RunProgram(app::RunMainFlow);
-    // The program leaves the unit as its run-time error left it; the caller's
+    // The program leaves the FPU as its run-time error left it; the caller's
     // own arithmetic runs with every exception masked.
     platform::ResetFpu(AllExceptionsMasked);
     return exitCode;

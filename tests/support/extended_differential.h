@@ -1,5 +1,5 @@
 // The loop and the words of the tests that compare the software extended
-// arithmetic with a reference (the x87 unit, MPFR): each kind of operation
+// arithmetic with a reference (the x87, MPFR): each kind of operation
 // runs on its own stream of drawn operands, and a mismatch names the
 // operands by their encoding.
 #pragma once

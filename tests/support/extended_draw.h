@@ -2,7 +2,7 @@
 // reference, drawn to hit what is hard to get right: ties and near-ties at
 // every rounding position, carries out of the significand, cancellation,
 // results that overflow or underflow into denormals, integers near 2^63 and
-// 2^64, zeros of both signs, NaNs and the encodings the x87 unit refuses.
+// 2^64, zeros of both signs, NaNs and the encodings the x87 refuses.
 #pragma once
 
 #include <bit>

@@ -141,7 +141,7 @@ TEST(ClassifyNegativeZero, ZeroNumeratorOverNegativeDenominatorGivesA) {
 // is an operation that may end the run: both are computed before the range
 // test, so an inexact ParamU ends it though ParamT and the point are exact.
 // The classification runs in a child whose faults end it as the program's
-// do; the x87 unit reports a pending exception at its next instruction,
+// do; the x87 reports a pending exception at its next instruction,
 // which the comparison after the call provides.
 constexpr std::uint16_t ProgramWord = runtime::DefaultFpuControlWord;
 constexpr std::uint16_t PrecisionMask = 0x20;

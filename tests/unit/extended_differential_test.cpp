@@ -1,9 +1,9 @@
-// The software extended arithmetic against the x87 unit, bit for bit, over
+// The software extended arithmetic against the x87, bit for bit, over
 // millions of random operations per kind, drawn to hit what is hard to get
 // right: ties and near-ties at every rounding position, carries out of the
 // significand, cancellation, results that overflow or underflow into
 // denormals, integers near 2^63 and 2^64, zeros of both signs, NaNs and the
-// encodings the unit refuses.
+// encodings the x87 refuses.
 //
 // Each operation runs twice on each side. Under 0x133F (the program's word
 // with every exception masked) the results and the raised flags must agree.

@@ -1,8 +1,8 @@
 // The software extended arithmetic against MPFR, an independent reference
-// that needs no x87 unit: at 64-bit precision with the exponent range of
+// that needs no x87: at 64-bit precision with the exponent range of
 // the extended format (or of a double), subnormals emulated, rounding to
 // nearest with ties to even. Operands are drawn as for the x87 comparison,
-// without the NaNs and unsupported encodings whose handling is the unit's
+// without the NaNs and unsupported encodings whose handling is the x87's
 // own convention rather than arithmetic.
 //
 // Values must agree bit for bit; of the flags, those the arithmetic
@@ -99,7 +99,7 @@ std::uint8_t RoundInto(mpfr_ptr out, int ternary, const Format& format) {
 struct Reference {
     Extended value;
     std::uint8_t flags;
-    bool defined;  // false for a NaN result, whose encoding is the unit's convention
+    bool defined;  // false for a NaN result, whose encoding is the x87's convention
 };
 
 using MpfrBinary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);

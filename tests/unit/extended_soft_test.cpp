@@ -1,5 +1,5 @@
 // The software extended arithmetic's own parts: the two forms of its 128-bit
-// helpers agree, and the exception flags follow the unit's rules where
+// helpers agree, and the exception flags follow the x87's rules where
 // they differ from a plain reading of the standard (which mask decides
 // underflow, what a zero-divide or a store to memory reports, which fault
 // comes first).
@@ -111,7 +111,7 @@ TEST(SoftExtendedFlags, StoreThatOverflowsUnmaskedReportsNoInexact) {
     EXPECT_EQ(soft::MultiplyUnder(almostTwo, almostTwo, NothingMasked).flags, FlagOverflow | FlagInexact);
 }
 
-TEST(SoftExtendedFlags, NaNOperandsFollowTheUnitsChoice) {
+TEST(SoftExtendedFlags, NaNOperandsFollowTheX87Choice) {
     const Extended quietSmall{0xC000000000000001U, 0x7FFF}, quietLarge{0xC000000000000002U, 0xFFFF};
     const Extended signalingLarge{0xBFFFFFFFFFFFFFFFU, 0x7FFF};
     EXPECT_EQ(soft::AddUnder(quietSmall, quietLarge, AllMasked).value.significand, quietLarge.significand);

@@ -1,6 +1,6 @@
 // Extended as the rest of the system uses it, whichever form the build
 // chose: the same exact bits from both forms for ties, carries, denormal
-// and overflowing results and the unit's NaNs, and the same faults for the
+// and overflowing results and the x87's NaNs, and the same faults for the
 // exceptions that the control word leaves unmasked.
 #include <cstdint>
 #include <cstring>
@@ -179,7 +179,7 @@ TEST_F(ExtendedMasked, ComparisonsTreatZerosAsEqualAndNaNsAsUnordered) {
 // ----------------------------------------------------------------------------
 // Faults. The child installs a handler that exits with the low byte of the
 // fault code, loads a control word and runs the operation; a follow-up
-// operation reaches the x87 unit, which reports a pending exception only at
+// operation reaches the x87, which reports a pending exception only at
 // its next instruction.
 
 void ExitWithFaultCode(std::uint32_t faultCode, std::uint32_t) { platform::ExitProcess(faultCode & 0xFF); }
@@ -224,7 +224,7 @@ TEST(ExtendedFaults, UnmaskedInexactUnderflowAndDenormalFault) {
     // Unmasked, an exact tiny result underflows too.
     EXPECT_EXIT(RunUnder(NothingMasked, [] { (void)Multiply(Power(-16382), Power(-1)); }),
                 testing::ExitedWithCode(CodeByte(platform::FaultFloatUnderflow)), "");
-    // The x87 unit reports a denormal operand as the platform's underflow signal on POSIX.
+    // The x87 reports a denormal operand as the platform's underflow signal on POSIX.
     const auto denormalFault = [](int status) {
         return testing::ExitedWithCode(CodeByte(platform::FaultFloatDenormalOperand))(status) ||
                testing::ExitedWithCode(CodeByte(platform::FaultFloatUnderflow))(status);

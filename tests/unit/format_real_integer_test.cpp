@@ -34,8 +34,8 @@ Magnitude ToMagnitude(Extended x) {
     return {bits.significand, std::int64_t{bits.biasedExponent} - ExponentBias};
 }
 
-void ExpectSame(Magnitude fromIntegers, Extended fromUnit, Magnitude a, Magnitude b) {
-    const Magnitude expected = ToMagnitude(fromUnit);
+void ExpectSame(Magnitude fromIntegers, Extended fromFpu, Magnitude a, Magnitude b) {
+    const Magnitude expected = ToMagnitude(fromFpu);
     ASSERT_TRUE(fromIntegers.significand == expected.significand && fromIntegers.exponent == expected.exponent)
         << std::hex << "operands " << a.significand << " x 2^" << std::dec << a.exponent << " and " << std::hex
         << b.significand << " x 2^" << std::dec << b.exponent;
@@ -44,14 +44,14 @@ void ExpectSame(Magnitude fromIntegers, Extended fromUnit, Magnitude a, Magnitud
 class IntegerSteps : public testing::Test {
 protected:
     void SetUp() override {
-        if (!IntegerStepsAvailable()) GTEST_SKIP() << "this build has no 128-bit integers; the unit runs every step";
+        if (!IntegerStepsAvailable()) GTEST_SKIP() << "this build has no 128-bit integers; the FPU runs every step";
         platform::ResetFpu(ProgramControlWord);
     }
     void TearDown() override { platform::ResetFpu(ResetControlWord); }
 
     static bool IntegerStepsAvailable() {
         platform::ResetFpu(ResetControlWord);
-        return IntegerStepsMatchTheUnit();
+        return IntegerStepsMatchTheFpu();
     }
 
     Magnitude Random(std::int64_t lowestExponent, std::int64_t highestExponent) {
@@ -70,7 +70,7 @@ protected:
     std::mt19937_64 random{2024};
 };
 
-TEST_F(IntegerSteps, MultiplyRoundsAsTheUnit) {
+TEST_F(IntegerSteps, MultiplyRoundsAsTheFpu) {
     for (int i = 0; i < Draws; ++i) {
         Magnitude a = Random(-70, 70);
         Magnitude b = Random(-70, 70);
@@ -80,7 +80,7 @@ TEST_F(IntegerSteps, MultiplyRoundsAsTheUnit) {
     }
 }
 
-TEST_F(IntegerSteps, DivideRoundsAsTheUnit) {
+TEST_F(IntegerSteps, DivideRoundsAsTheFpu) {
     for (int i = 0; i < Draws; ++i) {
         const Magnitude a = Random(-70, 70);
         Magnitude b = Random(-70, 70);
@@ -93,7 +93,7 @@ TEST_F(IntegerSteps, DivideRoundsAsTheUnit) {
     }
 }
 
-TEST_F(IntegerSteps, RoundToIntegerAsTheUnit) {
+TEST_F(IntegerSteps, RoundToIntegerAsTheFpu) {
     for (int i = 0; i < Draws; ++i) {
         Magnitude v = Random(-3, 62);
         // Every fourth value sits exactly on a half: fraction bits 100...0.
@@ -102,8 +102,9 @@ TEST_F(IntegerSteps, RoundToIntegerAsTheUnit) {
             const std::uint64_t mask = fractionBits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << fractionBits) - 1;
             v.significand = ((v.significand & ~mask) | (std::uint64_t{1} << (fractionBits - 1))) | IntegerBit;
         }
-        const std::uint64_t unit = IntegerToUint64(RoundToInteger(ToExtended(v)));
-        ASSERT_EQ(RoundMagnitudeToInteger(v), unit) << std::hex << v.significand << std::dec << " x 2^" << v.exponent;
+        const std::uint64_t fromFpu = IntegerToUint64(RoundToInteger(ToExtended(v)));
+        ASSERT_EQ(RoundMagnitudeToInteger(v), fromFpu)
+            << std::hex << v.significand << std::dec << " x 2^" << v.exponent;
     }
 }
 
@@ -115,7 +116,7 @@ TEST_F(IntegerSteps, ScalingAndDigitsAsTheExtendedSteps) {
         std::int32_t k = 0;
         if (!IsLess(x, ExtendedFromInt64(10))) {
             ScaledMagnitude found{};
-            if (!FindDecimalExponentWithIntegers(v, found)) continue;  // beyond 10^31 per pass: the unit's work
+            if (!FindDecimalExponentWithIntegers(v, found)) continue;  // beyond 10^31 per pass: the FPU's work
             const ScaledReal expected = FindDecimalExponent(x);
             ASSERT_EQ(found.exponent, expected.exponent);
             ExpectSame(found.scaled, expected.scaled, v, v);
@@ -129,7 +130,7 @@ TEST_F(IntegerSteps, ScalingAndDigitsAsTheExtendedSteps) {
 }
 
 TEST_F(IntegerSteps, OnlyUnderAControlWordThatRoundsAsTheyDo) {
-    EXPECT_TRUE(IntegerStepsMatchTheUnit()) << "the program's own control word";
+    EXPECT_TRUE(IntegerStepsMatchTheFpu()) << "the program's own control word";
     struct Row {
         std::uint16_t word;
         bool matches;
@@ -139,7 +140,7 @@ TEST_F(IntegerSteps, OnlyUnderAControlWordThatRoundsAsTheyDo) {
           Row{0x1732, false} /* rounding down */, Row{0x1B32, false} /* rounding up */,
           Row{0x1F32, false} /* towards zero */, Row{0x1232, false} /* 53 bits */, Row{0x1032, false} /* 24 bits */}) {
         platform::ResetFpu(row.word);
-        EXPECT_EQ(IntegerStepsMatchTheUnit(), row.matches) << std::hex << row.word;
+        EXPECT_EQ(IntegerStepsMatchTheFpu(), row.matches) << std::hex << row.word;
         platform::ResetFpu(ResetControlWord);
     }
 }

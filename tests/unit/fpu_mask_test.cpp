@@ -131,7 +131,7 @@ TEST_F(FpuMaskTest, ValueReplacesTheMasksOfTheCurrentWordOrLeavesIt) {
 }
 
 // The loaded word is the thread's own: a new thread starts with the word of
-// a reset unit, whatever another thread loaded, and leaves that one alone.
+// a reset FPU, whatever another thread loaded, and leaves that one alone.
 TEST_F(FpuMaskTest, LoadedWordBelongsToItsThread) {
     constexpr std::uint16_t MainThreadWord = 0x133F;
     constexpr std::uint16_t OtherThreadWord = 0x1332;

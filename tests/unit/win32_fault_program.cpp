@@ -47,7 +47,7 @@ __asm__(
     "LoadFromAddressZeroSite:\n"
     "    movl (%rax), %eax\n"
     "    ret\n"
-    // 1 / 0 on the x87 unit; the fault arrives at the next waiting instruction.
+    // 1 / 0 on the x87; the fault arrives at the next waiting instruction.
     "DivideOneByZero:\n"
     "    fld1\n"
     "DivideOneByZeroSite:\n"
@@ -55,7 +55,7 @@ __asm__(
     "    fwait\n"
     "    fstp %st(0)\n"
     "    ret\n"
-    // 2 / 3 on the x87 unit: an inexact result.
+    // 2 / 3 on the x87: an inexact result.
     "DivideTwoByThree:\n"
     "    fildl FaultProgramTwo(%rip)\n"
     "DivideTwoByThreeSite:\n"
@@ -84,7 +84,7 @@ __asm__(
     "_LoadFromAddressZeroSite:\n"
     "    movl 0, %eax\n"
     "    ret\n"
-    // 1 / 0 on the x87 unit; the fault arrives at the next waiting instruction.
+    // 1 / 0 on the x87; the fault arrives at the next waiting instruction.
     "_DivideOneByZero:\n"
     "    pushl $0\n"
     "    fld1\n"
@@ -94,7 +94,7 @@ __asm__(
     "    fstp %st(0)\n"
     "    addl $4, %esp\n"
     "    ret\n"
-    // 2 / 3 on the x87 unit: an inexact result.
+    // 2 / 3 on the x87: an inexact result.
     "_DivideTwoByThree:\n"
     "    pushl $3\n"
     "    pushl $2\n"

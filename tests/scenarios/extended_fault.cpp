@@ -6,7 +6,7 @@
 
 #include "extended/extended.h"
 #include "runtime/run_error.h"
-#include "tests/programs/scenario.h"
+#include "tests/scenarios/scenario.h"
 #include "tests/support/program_arguments.h"
 #include "textio/writer.h"
 

@@ -1,4 +1,4 @@
-#include "tests/programs/scenario.h"
+#include "tests/scenarios/scenario.h"
 
 #include "platform/machine_config.h"
 #include "platform/platform.h"

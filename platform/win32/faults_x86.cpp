@@ -11,13 +11,13 @@
 // links that record into the chain (RemoveFaultHandler unlinks it). Unlike a vectored handler, which
 // would see every fault before the frames inside it, a frame is offered the
 // fault exactly when no inner frame handled it. What both processors share
-// (the installed handler, the filter) is in fault_handler_state.h.
+// (the installed handler, the filter, whether the frame takes up a fault)
+// is in fault_handler_state.h.
 #include <windows.h>
 
 #include "platform/faults.h"
-#include "platform/fpu.h"
 #include "platform/platform.h"
-#include "platform/win32/exception_chain.h"
+#include "platform/win32/exception_chain_x86.h"
 #include "platform/win32/fault_frame.h"
 #include "platform/win32/fault_handler_state.h"
 
@@ -27,19 +27,8 @@ namespace {
 EXCEPTION_REGISTRATION_RECORD* outermostFrame = nullptr;  // in RunInFaultFrame's stack frame
 
 EXCEPTION_DISPOSITION NTAPI OnFault(EXCEPTION_RECORD* record, void*, CONTEXT* context, void*) {
-    // Called again while the stack unwinds (for this fault or a process exit):
-    // there is nothing to clean up in this frame.
+    if (!win32::TakesUpFault(*record, *context)) return ExceptionContinueSearch;
     const FaultHandler handler = win32::InstalledFaultHandler();
-    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0 || handler == nullptr) return ExceptionContinueSearch;
-
-    // The system's last word: with a debugger attached it answers 0, and the
-    // fault goes on to the debugger instead of becoming a run-time error.
-    EXCEPTION_POINTERS pointers{record, context};
-    if (::UnhandledExceptionFilter(&pointers) == 0) return ExceptionContinueSearch;
-
-    // A floating-point fault leaves its exception pending in the unit; the
-    // clean-up handlers of the frames being unwound must not meet it again.
-    ResetFpu(LoadedFpuControlWord());
     const std::uint32_t faultCode = record->ExceptionCode;
     const std::uint32_t location = CodeLocation(record->ExceptionAddress);
     win32::UnwindTo(*outermostFrame, *record);

@@ -1,4 +1,4 @@
-// What every test program shares: starting the runtime the way the program
+// What every scenario program shares: starting the runtime the way the program
 // does, a stand-in machine for the keyboard type and the configuration
 // value, and a trace on standard error that shows the order of events
 // without touching standard output.

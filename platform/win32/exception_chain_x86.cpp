@@ -1,6 +1,6 @@
 // The exception chain lives in the thread's information block; its end is
 // marked by the address 0xFFFFFFFF.
-#include "platform/win32/exception_chain.h"
+#include "platform/win32/exception_chain_x86.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the value given as the argument, or with "machine" the machine's own (on
 // Windows the registry's, which the tests' registry fixture sets).
 #include "app/main_flow.h"
-#include "tests/programs/scenario.h"
+#include "tests/scenarios/scenario.h"
 #include "tests/support/program_arguments.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks that the program does its Extended arithmetic on the x87 unit: the
+"""Checks that the program does its Extended arithmetic on the x87: the
 program's own functions (in the app, textio, extended, runtime and platform
 namespaces) hold no SSE or AVX floating-point computation (arithmetic,
 conversion, comparison, rounding), only moves of bits, and each Extended

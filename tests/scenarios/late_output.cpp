@@ -5,7 +5,7 @@
 // CODE, which may be any 32-bit number, as a Win32 code may.
 
 #include "runtime/run_error.h"
-#include "tests/programs/scenario.h"
+#include "tests/scenarios/scenario.h"
 #include "tests/support/program_arguments.h"
 #include "textio/text_stream.h"
 #include "textio/writer.h"

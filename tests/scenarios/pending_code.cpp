@@ -2,7 +2,7 @@
 // the buffer of StandardOutput; its CheckIo ends the run.
 
 #include "runtime/run_error.h"
-#include "tests/programs/scenario.h"
+#include "tests/scenarios/scenario.h"
 #include "tests/support/program_arguments.h"
 #include "textio/writer.h"
 
