@@ -21,7 +21,7 @@ through Wine's server, not a read on descriptor 0, so the quiet period tells
 when it waits.
 
   console_test.py --program build/native/segments [--emulator "qemu-aarch64;-L;..."]
-  console_test.py --program build/win32/segments.exe --emulator "cmake/wine-run.sh;PREFIX" --console wine
+  console_test.py --program build/win32/segments.exe --emulator "tools/wine-run.sh;PREFIX" --console wine
 """
 import fcntl
 import os

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 # The style tools: clang-format and clang-tidy of the version that the
 # Makefile and the checks use, black and flake8 for the Python code.
-clang_tools="$(cat cmake/clang-tools-version)"
+clang_tools="$(cat tools/clang-tools-version)"
 # aarch64: MPFR for the target, the reference of its extended arithmetic
 # tests, and musl, the C library of its program as of the native one.
 dpkg --add-architecture arm64

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints the project's own C and C++ sources, one a line: the tracked files
 # under the product layers, tests/ and bench/. `make format` rewrites these
-# and cmake/check-format.sh checks them.
+# and tools/check-format.sh checks them.
 set -eu
 cd "$(dirname "$0")/.."
 git ls-files -- \
