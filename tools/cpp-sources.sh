@@ -3,7 +3,7 @@
 # under the product layers, tests/ and bench/. `make format` rewrites these
 # and tools/check-format.sh checks them.
 set -eu
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 git ls-files -- \
   '*.cpp' '*.h' '*.c' |
   grep -E '^(app|textio|extended|runtime|platform|tests|bench)/'

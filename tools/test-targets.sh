@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the code's style (the `style` row: C++ layout, the layers' includes,
-# Python style), builds and tests every target whose toolchain is installed,
+# Python style, shell scripts), builds and tests every target whose toolchain is installed,
 # then names the rows it skipped with the command that installs what they
 # need, and says how each Windows target ran.
 #   TARGETS="native win32"  only these targets, in this order
@@ -10,12 +10,12 @@
 #                           run the win32 tests directly under Wine or in the
 #                           test machine, instead of deciding by the probe
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 clang_tools="$(cat tools/clang-tools-version)"
 
 # target | commands it needs | how to get them
 targets=(
-  "style|clang-format-$clang_tools black flake8 python3 git|make deps"
+  "style|clang-format-$clang_tools black flake8 shellcheck python3 git|make deps"
   "native|g++ musl-gcc cmake ninja|make deps"
   "native-glibc|g++ cmake ninja|make deps"
   "native-soft|g++ cmake ninja|make deps"
@@ -98,12 +98,14 @@ test_win32_in_vm() {
 }
 
 # The code's habits: C++ layout (clang-format), the layers' one-way includes,
-# and the Python style. Every part runs, and each failure is named.
+# the Python style and the shell scripts' (shellcheck). Every part runs, and
+# each failure is named.
 test_style() {
   local status=0
   bash tools/check-format.sh || status=1
   python3 tools/check_layers.py || status=1
   bash tools/check-python-style.sh || status=1
+  bash tools/check-shell-style.sh || status=1
   return $status
 }
 
