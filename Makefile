@@ -4,7 +4,7 @@
 .PHONY: program run check test package deps bench exhaustive format lint
 
 # The major version of clang-format and clang-tidy, named once for every script.
-CLANG_TOOLS_VERSION := $(shell cat cmake/clang-tools-version)
+CLANG_TOOLS_VERSION := $(shell cat tools/clang-tools-version)
 
 # The program runs on musl; where musl is not installed yet, `make run` falls
 # back to the same program on glibc (build/native-glibc).
@@ -33,14 +33,14 @@ check:
 
 # Every target whose toolchain is installed; STRICT=1 fails on a skipped target.
 test:
-	@bash cmake/test-targets.sh
+	@bash tools/test-targets.sh
 
 # The packages of every target whose toolchain is installed, in build/packages.
 package:
-	@bash cmake/make-packages.sh
+	@bash tools/make-packages.sh
 
 deps:
-	@bash cmake/install-deps.sh
+	@bash tools/install-deps.sh
 
 # Builds the native program (musl), the glibc tree with the benchmarks and
 # the benchmark of the extended arithmetic in native-soft (its software
@@ -67,10 +67,10 @@ exhaustive:
 # Two passes: after the first, clang-format still moves the columns of a few
 # braced tables; the second leaves every file as the check expects it.
 format:
-	@for pass in 1 2; do bash cmake/cpp-sources.sh | xargs -d '\n' clang-format-$(CLANG_TOOLS_VERSION) -i; done
+	@for pass in 1 2; do bash tools/cpp-sources.sh | xargs -d '\n' clang-format-$(CLANG_TOOLS_VERSION) -i; done
 
 # clang-tidy over our sources (.clang-tidy): the glibc tree's compile
 # database, and the Windows sources in the win32 and win64 trees' databases
 # read by clang for those targets; fails on any finding.
 lint:
-	@bash cmake/lint.sh
+	@bash tools/lint.sh

@@ -14,7 +14,7 @@ option(SEGMENTS_FUZZ "Build the libFuzzer targets (clang only) and no other test
 set(SEGMENTS_FUZZ_SECONDS 60 CACHE STRING "How long CTest runs each fuzz target")
 # The musl program whose runs the fault injection of a glibc tree adds to
 # its own forks: the native-glibc preset names the native tree's, which
-# cmake/test-targets.sh and `make check` build first; where the named program
+# tools/test-targets.sh and `make check` build first; where the named program
 # is missing, those runs are skipped and say so. Other trees name none, and
 # run the forks alone: the musl runs would repeat native-glibc's.
 set(SEGMENTS_INJECTION_MUSL_PROGRAM "" CACHE FILEPATH

@@ -14,8 +14,7 @@ import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import cases, launch, messages, report  # noqa: E402
+from testkit import cases, launch, messages, report
 
 BATCH_DEADLINE = 900  # seconds the whole batch may take
 LOCATION = re.compile(rb" at " + messages.LOCATION_DIGITS)

@@ -24,8 +24,7 @@ import struct
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import launch, locations, messages, platforms, report  # noqa: E402
+from testkit import launch, locations, messages, platforms, report
 
 LINE_ONE_MALFORMED = b"0 0 x 2\n0 2 2 0\n\n"
 

@@ -9,13 +9,10 @@ terminal is console_test.py's subject.)
 
 Usage: console_faults_test.py --program PATH [--emulator CMD;ARGS]
 """
-import os
 import subprocess
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import launch, terminal  # noqa: E402
+from testkit import launch, terminal
 
 COMMAND = []
 # How long to wait for output that is due at once. It only bounds a failing

@@ -21,7 +21,7 @@ through Wine's server, not a read on descriptor 0, so the quiet period tells
 when it waits.
 
   console_test.py --program build/native/segments [--emulator "qemu-aarch64;-L;..."]
-  console_test.py --program build/win32/segments.exe --emulator "cmake/wine-run.sh;PREFIX" --console wine
+  console_test.py --program build/win32/segments.exe --emulator "tools/wine-run.sh;PREFIX" --console wine
 """
 import fcntl
 import os
@@ -29,14 +29,12 @@ import platform
 import re
 import struct
 import subprocess
-import sys
 import tempfile
 import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import launch, messages, platforms, terminal  # noqa: E402
+from testkit import launch, messages, platforms, terminal
 
 PROGRAM = []  # the command that runs the program, set from the arguments
 CONSOLE = ["terminal"]  # "terminal", or "wine" for a Windows console on the terminal

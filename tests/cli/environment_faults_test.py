@@ -21,8 +21,7 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import launch, messages, platforms  # noqa: E402
+from testkit import launch, messages, platforms
 
 COMMAND = []
 LAUNCHER = []  # the test launcher, where the build has one

@@ -71,8 +71,7 @@ import os
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import cases, launch, locations, messages, platforms  # noqa: E402
+from testkit import cases, launch, locations, messages, platforms
 
 # The win32 tests may run in a virtual machine under full emulation
 # (SEGMENTS_VM_ACCEL=tcg), whose emulated x87 is not the processor's.

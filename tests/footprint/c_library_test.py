@@ -11,13 +11,11 @@ allocate from the heap.
 shows that the check above still recognises glibc.
 """
 import argparse
-import os
 import struct
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import report  # noqa: E402
+from testkit import report
 
 # Defined in every static glibc program by its start-up code, and by no
 # other C library: the static thread-local storage set-up and the reader of

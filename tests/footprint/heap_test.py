@@ -3,12 +3,10 @@
 that no run allocates from the heap: a crossing, no common point, empty
 input, a long discarded line, and a run that ends with a run-time error.
 """
-import os
 import re
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import launch, report  # noqa: E402
+from testkit import launch, report
 
 USAGE = re.compile(rb"total heap usage: ([\d,]+) allocs")
 

@@ -18,13 +18,11 @@ whose symbols carry a prefix (32-bit Windows: "_") names it with
 --symbol-prefix, and an import's "__imp_" and a stdcall "@N" are taken off.
 """
 import argparse
-import os
 import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import report  # noqa: E402
+from testkit import report
 
 # Undefined in our objects: calls our code must not make.
 FORBIDDEN_CALLS = re.compile(

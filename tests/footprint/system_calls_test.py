@@ -13,8 +13,7 @@ import re
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import launch, report, terminal  # noqa: E402
+from testkit import launch, report, terminal
 
 CALL = re.compile(r"^(read|write)\((\d+),.*\)\s+=\s+(-?\d+)")
 

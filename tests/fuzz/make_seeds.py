@@ -8,10 +8,8 @@ import math
 import os
 import re
 import struct
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import cases  # noqa: E402
+from testkit import cases
 
 # Texts at the edges of the integer conversion: signs, prefixes, range limits.
 INTEGER_TEXTS = [

@@ -13,8 +13,7 @@ import sys
 
 from package_build import add_package_options, build_packages, run_cases
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import report  # noqa: E402
+from testkit import report
 
 # ELF e_machine values and the Debian architecture of each.
 ELF_MACHINES = {62: "amd64", 183: "arm64"}

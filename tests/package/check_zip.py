@@ -10,8 +10,7 @@ import zipfile
 
 from package_build import add_package_options, build_packages, run_cases
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import report  # noqa: E402
+from testkit import report
 
 
 def main():

@@ -7,13 +7,11 @@ The linter cannot see a word that mdoc takes for a macro: `.It No CR LF`
 calls the No macro, and the row loses its "No". Only the rendered text
 shows it."""
 import argparse
-import os
 import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import report  # noqa: E402
+from testkit import report
 
 # Each answer and a few words of what it means: a row shows the answer, then
 # at least two spaces, then its meaning.

@@ -8,13 +8,11 @@ would round it differently from the control word the runtime loads.
 
   x87_only_check.py --objdump OBJDUMP --program PROGRAM
 """
-import os
 import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import report  # noqa: E402
+from testkit import report
 
 OWN_CODE = re.compile(r"^(app|textio|extended|runtime|platform)::")
 # Scalar and packed floating-point computation, SSE or AVX (with the v prefix).

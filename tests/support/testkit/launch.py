@@ -2,8 +2,8 @@
 descriptors, and collects its output and exit code.
 
 The emulator comes as one argument whose parts are separated by ';' (CMake's
-list form): qemu-user and its options for aarch64, cmake/wine-run.sh or
-cmake/wine64-run.sh and the prefix for Windows, nothing for a native build.
+list form): qemu-user and its options for aarch64, tools/wine-run.sh or
+tools/wine64-run.sh and the prefix for Windows, nothing for a native build.
 """
 import argparse
 import collections

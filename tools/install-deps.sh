@@ -2,11 +2,12 @@
 # Installs every toolchain and test tool that the targets need, from Debian's
 # packages. Run as root.
 set -eu
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 export DEBIAN_FRONTEND=noninteractive
 # The style tools: clang-format and clang-tidy of the version that the
-# Makefile and the checks use, black and flake8 for the Python code.
-clang_tools="$(cat cmake/clang-tools-version)"
+# Makefile and the checks use, black and flake8 for the Python code, and
+# the shell scripts' checker.
+clang_tools="$(cat tools/clang-tools-version)"
 # aarch64: MPFR for the target, the reference of its extended arithmetic
 # tests, and musl, the C library of its program as of the native one.
 dpkg --add-architecture arm64
@@ -30,5 +31,5 @@ apt-get install -y -qq --no-install-recommends \
   g++-mingw-w64-x86-64-posix wine64 \
   binutils strace valgrind \
   mandoc man-db lintian \
-  "clang-format-$clang_tools" "clang-tidy-$clang_tools" black flake8 >/dev/null
+  "clang-format-$clang_tools" "clang-tidy-$clang_tools" black flake8 shellcheck >/dev/null
 echo "dependencies installed"

@@ -15,7 +15,7 @@
 #   LINT_TREES="native-glibc win32 win64"  only these trees
 set -u
 cd "$(dirname "$0")/.." || exit 1
-tidy="clang-tidy-$(cat cmake/clang-tools-version)"
+tidy="clang-tidy-$(cat tools/clang-tools-version)"
 root="$PWD"
 
 command -v "$tidy" >/dev/null || { echo "lint: $tidy is not installed (make deps installs it)"; exit 1; }

@@ -6,7 +6,7 @@
 # SOURCE_DATE_EPOCH defaults to the time of the last commit, so that two
 # runs on one commit give the same .deb files.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 # target | commands it needs
 targets=(

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the code's style (the `style` row: C++ layout, the layers' includes,
-# Python style), builds and tests every target whose toolchain is installed,
+# Python style, shell scripts), builds and tests every target whose toolchain is installed,
 # then names the rows it skipped with the command that installs what they
 # need, and says how each Windows target ran.
 #   TARGETS="native win32"  only these targets, in this order
@@ -10,12 +10,12 @@
 #                           run the win32 tests directly under Wine or in the
 #                           test machine, instead of deciding by the probe
 set -u
-cd "$(dirname "$0")/.."
-clang_tools="$(cat cmake/clang-tools-version)"
+cd "$(dirname "$0")/.." || exit 1
+clang_tools="$(cat tools/clang-tools-version)"
 
 # target | commands it needs | how to get them
 targets=(
-  "style|clang-format-$clang_tools black flake8 python3 git|make deps"
+  "style|clang-format-$clang_tools black flake8 shellcheck python3 git|make deps"
   "native|g++ musl-gcc cmake ninja|make deps"
   "native-glibc|g++ cmake ninja|make deps"
   "native-soft|g++ cmake ninja|make deps"
@@ -55,7 +55,7 @@ test_target() {
 test_win32() {
   local route="${SEGMENTS_WIN32_ROUTE:-}"
   if [ -z "$route" ]; then
-    if bash cmake/runs-32-bit-programs.sh; then route=direct; else route=vm; fi
+    if bash tools/runs-32-bit-programs.sh; then route=direct; else route=vm; fi
   fi
   case "$route" in
     direct) test_win32_directly ;;
@@ -65,7 +65,7 @@ test_win32() {
 }
 
 check_win32_form() {
-  bash cmake/check-windows-program.sh i686-w64-mingw32-objdump build/win32/segments.exe pei-i386
+  bash tools/check-windows-program.sh i686-w64-mingw32-objdump build/win32/segments.exe pei-i386
 }
 
 test_win32_directly() {
@@ -88,22 +88,24 @@ test_win32_in_vm() {
     win32_not_run "this machine refuses 32-bit programs and the test machine needs:$missing (make deps)"
     return
   fi
-  if ! bash cmake/win32-vm/image.sh >/dev/null; then
+  if ! bash tools/win32-vm/image.sh >/dev/null; then
     win32_not_run "this machine refuses 32-bit programs and the test machine could not be made (see above)"
     return
   fi
   how_windows_ran+=("win32: ran under Wine in the test machine (this machine refuses 32-bit programs)")
-  bash cmake/win32-vm/run.sh --wine-prefix "$PWD/build/win32/wine-prefix" "$PWD" \
-    bash cmake/win32-vm/ctest-in-guest.sh --preset win32
+  bash tools/win32-vm/run.sh --wine-prefix "$PWD/build/win32/wine-prefix" "$PWD" \
+    bash tools/win32-vm/ctest-in-guest.sh --preset win32
 }
 
 # The code's habits: C++ layout (clang-format), the layers' one-way includes,
-# and the Python style. Every part runs, and each failure is named.
+# the Python style and the shell scripts' (shellcheck). Every part runs, and
+# each failure is named.
 test_style() {
   local status=0
-  bash cmake/check-format.sh || status=1
-  python3 cmake/check_layers.py || status=1
-  bash cmake/check-python-style.sh || status=1
+  bash tools/check-format.sh || status=1
+  python3 tools/check_layers.py || status=1
+  bash tools/check-python-style.sh || status=1
+  bash tools/check-shell-style.sh || status=1
   return $status
 }
 
@@ -111,7 +113,7 @@ test_style() {
 test_win64() {
   how_windows_ran+=("win64: ran directly under 64-bit Wine")
   build_target win64 &&
-    bash cmake/check-windows-program.sh x86_64-w64-mingw32-objdump build/win64/segments.exe pei-x86-64 &&
+    bash tools/check-windows-program.sh x86_64-w64-mingw32-objdump build/win64/segments.exe pei-x86-64 &&
     ctest --preset win64
 }
 

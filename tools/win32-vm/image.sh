@@ -20,6 +20,7 @@ readonly image_version=1
 readonly base_packages="linux-image-amd64 kmod udev python3 cmake binutils"
 readonly wine_packages="wine wine32:i386 binutils-mingw-w64-i686"
 
+# shellcheck source=/dev/null
 release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
 key="$(cat <(echo "$image_version $release $base_packages $wine_packages") "$here/guest-init" | sha256sum | cut -c1-16)"
 cache="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/segments/win32-vm"
@@ -30,6 +31,8 @@ say() { echo "test machine: $*" >&2; }
 # The mirror is the one this machine's apt already uses for its release, so
 # that no registry's host name is written here.
 find_mirror() {
+  # $(REPO_URI) is apt's field name, not the shell's.
+  # shellcheck disable=SC2016
   apt-get indextargets --format '$(REPO_URI)' "Codename: $release" \
     'Label: Debian' 'Identifier: Packages' 'Target-Of: deb' 2>/dev/null | head -n 1
 }
@@ -46,25 +49,34 @@ make_root() {
   umount "$root/proc"
   [ "$status" = 0 ] || return 1
   install -m 755 "$here/guest-init" "$root/sbin/segments-guest-init"
-  mkdir -p "$root$(dirname "$guest_wine_prefix")"
+  mkdir -p "$root$(dirname "$(guest_wine_prefix)")"
 }
 
 install_wine() {
-  local root="$1"
+  local root="$1" wine_list
+  read -ra wine_list <<<"$wine_packages"
   say "installing $wine_packages"
   chroot "$root" dpkg --add-architecture i386 &&
     chroot "$root" apt-get update -qq >&2 &&
     chroot "$root" env DEBIAN_FRONTEND=noninteractive \
-      apt-get install -y -qq --no-install-recommends $wine_packages >&2 &&
+      apt-get install -y -qq --no-install-recommends "${wine_list[@]}" >&2 &&
     chroot "$root" apt-get clean &&
     rm -rf "$root"/var/lib/apt/lists/*
 }
 
+# The newest of the files named, by version order (vmlinuz-6.1.0-10 after
+# vmlinuz-6.1.0-9); fails when the pattern matched no file.
+newest() {
+  [ -e "$1" ] || return 1
+  printf '%s\n' "$@" | sort -V | tail -n 1
+}
+
 # The root as a disk image, with the kernel and initial RAM disk beside it.
 make_disk() {
-  local work="$1"
-  cp "$(ls "$work"/root/boot/vmlinuz-* | tail -n 1)" "$work/vmlinuz" &&
-    cp "$(ls "$work"/root/boot/initrd.img-* | tail -n 1)" "$work/initrd.img" || return 1
+  local work="$1" kernel initrd
+  kernel="$(newest "$work"/root/boot/vmlinuz-*)" &&
+    initrd="$(newest "$work"/root/boot/initrd.img-*)" || return 1
+  cp "$kernel" "$work/vmlinuz" && cp "$initrd" "$work/initrd.img" || return 1
   local size_mb=$(( $(du -sm "$work/root" | cut -f1) + 1024 ))
   mkfs.ext4 -q -L segments-vm -d "$work/root" "$work/root.img" "${size_mb}M" >&2 || return 1
   rm -rf "$work/root"
@@ -76,7 +88,7 @@ make_wine_prefix() {
   local work="$1"
   mkdir -p "$work/job"
   cat >"$work/job/run" <<JOB
-export WINEPREFIX=$guest_wine_prefix WINEDEBUG=-all
+export WINEPREFIX=$(guest_wine_prefix) WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
 wineboot --init && wineserver --wait && echo 0 >/job/status
 JOB

@@ -3,7 +3,7 @@
 # powers off.
 
 # Where the guest keeps the Wine prefix made at its first boot.
-readonly guest_wine_prefix=/var/lib/segments/wine-prefix
+guest_wine_prefix() { echo /var/lib/segments/wine-prefix; }
 #
 # The machine runs a kernel that starts 32-bit programs, whatever the host's
 # kernel does. KVM is used where it works, full emulation where not.
@@ -17,11 +17,11 @@ readonly guest_wine_prefix=/var/lib/segments/wine-prefix
 # root.img unchanged; SHARED_DIR, if given, is shared as "shared".
 boot_test_machine() {
   local image="$1" job="$2" snapshot="$3" shared="${4:-}" accel
-  accel="$(accelerator "$image")"
+  accel="$(accelerator "$image")" || return 1
   echo "test machine: booting ($accel)" >&2
   local args=(
     -accel "$accel"
-    -m 4096 -smp 2 -cpu qemu64,+ssse3,+sse4.1,+sse4.2
+    -m 4096 -smp 2 -cpu "qemu64,+ssse3,+sse4.1,+sse4.2"
     -kernel "$image/vmlinuz" -initrd "$image/initrd.img"
     -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 panic=-1 init=/sbin/segments-guest-init"
     -drive "file=$image/root.img,if=virtio,format=raw,snapshot=$snapshot"
@@ -45,7 +45,11 @@ accelerator() {
   local image="$1"
   if [ -n "${SEGMENTS_VM_ACCEL:-}" ]; then echo "$SEGMENTS_VM_ACCEL"; return; fi
   if [ ! -r /dev/kvm ] || [ ! -w /dev/kvm ]; then echo tcg; return; fi
-  local answer="$image/accelerator-$(cat /proc/sys/kernel/random/boot_id)"
+  # An unreadable boot id must fail here, not name an answer that outlives
+  # a reboot.
+  local boot_id answer
+  boot_id="$(cat /proc/sys/kernel/random/boot_id)" && [ -n "$boot_id" ] || return 1
+  answer="$image/accelerator-$boot_id"
   if [ ! -f "$answer" ]; then
     local job
     job="$(mktemp -d "${TMPDIR:-/tmp}/segments-vm-probe.XXXXXX")"

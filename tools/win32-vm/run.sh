@@ -45,7 +45,7 @@ trap 'rm -rf "$job"' EXIT
   printf 'mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144,cache=loose shared %q || exit 1\n' "$project"
   if [ -n "$prefix" ]; then
     printf 'mkdir -p %q\n' "$prefix"
-    printf 'mount --bind %q %q || exit 1\n' "$guest_wine_prefix" "$prefix"
+    printf 'mount --bind %q %q || exit 1\n' "$(guest_wine_prefix)" "$prefix"
   fi
   printf 'cd %q || exit 1\n' "$workdir"
   printf '%q ' "$@"

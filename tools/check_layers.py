@@ -94,7 +94,7 @@ def main():
         print(message)
     if found:
         print(f"layering: {len(found)} include(s) break the rules in")
-        print("cmake/check_layers.py's opening comment")
+        print("tools/check_layers.py's opening comment")
         return 1
     print("layering: every include points down the layers")
     return 0
