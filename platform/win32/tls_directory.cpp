@@ -29,6 +29,6 @@ extern const IMAGE_TLS_DIRECTORY _tls_used = {
     reinterpret_cast<std::uintptr_t>(&_tls_index),
     reinterpret_cast<std::uintptr_t>(&callbacks[0]),
     0,
-    {0},
+    0,
 };
 }
