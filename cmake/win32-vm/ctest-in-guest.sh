@@ -11,8 +11,9 @@
 # Those cases cannot pass there; they are left out by GoogleTest's filter
 # (GTEST_FILTER, which every test program reads) and each is said on the
 # output, never passed over in silence. Nor does the emulated unit raise an
-# unmasked exception at the next x87 instruction; the runtime's test
-# programs skip, and say so, the cases that need the unit to fault.
+# unmasked exception at the next x87 instruction: the unit tests that wait
+# for that fault are left out the same way, and the runtime's test programs
+# skip, and say so, the cases that need the unit to fault.
 set -u
 
 # Each entry: GoogleTest name patterns (':' between them), ";;", why those
@@ -20,6 +21,7 @@ set -u
 emulator_limits=(
   'ExtendedAgainstX87.*;;compare the software form with the x87 unit bit for bit, flags included'
   'Win32Fault.FaultWhileEnding*:*/Win32Fault.*/x87_divide_by_zero:*/Win32Fault.*/inexact_unmasked:*/Win32Fault.*/registry_mask;;locate an x87 fault by the address of the faulting instruction'
+  'ExtendedFaults.ProgramWordFaultsOnInvalidZeroDivideAndOverflowOnly:ExtendedFaults.UnmaskedInexactUnderflowAndDenormalFault;;need the x87 unit to raise an unmasked exception at its next instruction'
 )
 
 if [ "${SEGMENTS_VM_ACCEL:-}" != tcg ]; then
