@@ -39,7 +39,10 @@ bool Replay(const fs::path& input) {
     // The bytes live in a buffer of their own size, so that a read past the
     // end is one past the input, as under the fuzzer.
     const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-    LLVMFuzzerTestOneInput(data.data(), data.size());
+    // The fuzzer never passes a null pointer, not even for an empty input;
+    // an empty vector's data() may be one.
+    static const std::uint8_t noByte = 0;
+    LLVMFuzzerTestOneInput(data.empty() ? &noByte : data.data(), data.size());
     return true;
 }
 

@@ -136,8 +136,9 @@ struct OperandPair {
 inline OperandPair MultiplyOperands(Draw& draw) {
     const Extended a = draw.Operand();
     Extended b = draw.Operand();
-    if (draw.OneIn(6) && IsFiniteNormal(a) && IsFiniteNormal(b) && a.significand != IntegerBit) {
-        // floor(2^127 / a) lies in (2^63, 2^64) for a in (2^63, 2^64).
+    if (draw.OneIn(6) && IsFiniteNormal(a) && IsFiniteNormal(b) && a.significand > IntegerBit) {
+        // floor(2^127 / a) lies in (2^63, 2^64) for a in (2^63, 2^64); an
+        // unnormal a (integer bit clear) would not give a 64-bit quotient.
         const std::uint64_t reciprocal = portable_wide::Divide({IntegerBit, 0}, a.significand).quotient;
         b.significand = (reciprocal + static_cast<std::uint64_t>(draw.Between(-1, 1))) | IntegerBit;
         const std::int64_t powers[] = {-16382, -16382, 16384, draw.EdgeTarget()};  // the product is near 2^power
