@@ -6,9 +6,13 @@
 //   node tools/wasi-run.mjs MODULE.wasm [ARGS...]
 import { readFileSync } from "node:fs";
 import { basename } from "node:path";
-import process from "node:process";
 
 import { codeSectionStart, endAfterTrap, isTrap } from "../web/src/program/traps.js";
+
+// `process` is the global one: importing "node:process" reads every property
+// of it, process.stdin too, which puts descriptor 0 into non-blocking mode,
+// and the module's reads would fail with EAGAIN instead of waiting. Nothing
+// here may touch process.stdin.
 
 // Node marks its WASI as experimental on standard error at every start;
 // that line is not the module's, and would break the tests that check

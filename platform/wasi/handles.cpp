@@ -13,7 +13,8 @@ bool FailWith(std::uint32_t code) {
     return false;
 }
 
-bool Failed(std::uint16_t wasiError) { return wasiError != 0 && !FailWith(wasi::LinuxErrorNumber(wasiError)); }
+// Records a host's failure, in Linux's numbers.
+bool Fail(std::uint16_t wasiError) { return FailWith(wasi::LinuxErrorNumber(wasiError)); }
 
 // WASI's "interrupted" asks for the same call again, as EINTR does.
 constexpr std::uint16_t WasiInterrupted = 27;
@@ -45,7 +46,7 @@ bool ReadBytes(Handle handle, std::uint8_t* buffer, std::uint32_t capacity, std:
         if (error == 0) return true;
         if (error != WasiInterrupted) {
             *count = 0;
-            return Failed(error);
+            return Fail(error);
         }
     }
 }
@@ -57,7 +58,7 @@ bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
         std::uint32_t put = 0;
         const std::uint16_t error = wasi::WriteCall(static_cast<int>(handle), bytes, count, &put);
         if (error == WasiInterrupted) continue;
-        if (error != 0) return Failed(error);
+        if (error != 0) return Fail(error);
         if (put == 0) return FailWith(NoProgressCode);
         bytes += put;
         count -= put;
@@ -67,11 +68,18 @@ bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
 
 DeviceType DeviceTypeOf(Handle handle) {
     std::uint8_t fileType = 0;
-    if (Failed(wasi::FileTypeCall(static_cast<int>(handle), &fileType))) return DeviceType::Unknown;
+    const std::uint16_t error = wasi::FileTypeCall(static_cast<int>(handle), &fileType);
+    if (error != 0) {
+        Fail(error);
+        return DeviceType::Unknown;
+    }
     return fileType == wasi::FileTypeCharacterDevice ? DeviceType::Character : DeviceType::Other;
 }
 
-bool CloseHandle(Handle handle) { return !Failed(wasi::CloseCall(static_cast<int>(handle))); }
+bool CloseHandle(Handle handle) {
+    const std::uint16_t error = wasi::CloseCall(static_cast<int>(handle));
+    return error == 0 || Fail(error);
+}
 
 // WASI has no duplicate of a descriptor to close while keeping the handle,
 // and a host reports a failed write at the write itself: nothing to ask.
