@@ -33,7 +33,8 @@ A case file is a JSON list of cases:
               ...), or several separated by commas; tests/launcher/launcher.cpp
               lists them. Without a launcher in the build the case is skipped
   location    where the first {LOC} of the output must point (checked where
-              --addr2line is given), one of:
+              --addr2line is given), or a list of such rules, one for each
+              {LOC} in turn; a rule is one of:
               {"rule": "line", "file": F, "marker": M}: on the source line of
                 F (relative to the source tree) that carries the text M; with
                 "occurrence": N, only on the N-th such line (0 for the first);
@@ -41,10 +42,10 @@ A case file is a JSON list of cases:
               {"rule": "after", "file": F, "marker": M}: the return address of
                 a call on that line: location - 1 is on it, the location
                 itself still in F ("occurrence" and "marker" as for "line")
-              {"rule": "in", "function": NAME, "instruction": MNEMONIC}:
-                inside the function NAME; on x86 the instruction there starts
-                with MNEMONIC, when given (the faulting instruction itself,
-                not a later one)
+              {"rule": "in", "function": NAME}: inside the function NAME
+              with "line" or "in", "instruction": MNEMONIC asks more: on x86
+                the instruction at the location starts with MNEMONIC (the
+                faulting instruction itself, not a later one)
               {"rule": "extended", "function": NAME, "instruction": MNEMONIC,
                 "calling_file": F}: an extended operation's fault: with the x87
                 form as "in"; with the software form the call of the
@@ -55,10 +56,18 @@ A case file is a JSON list of cases:
   static_only true: the case runs only where the program is linked
               statically; a dynamic loader would meet the launcher's
               environment (a failing close, a descriptor limit) first
+  x87_code    true: the case runs x87 instructions of its own under the
+              control word that start-up loads; skipped where the build's
+              extended arithmetic is the software form, which loads nothing
+              into the x87
   x87_fault   true: the case needs the x87 itself to raise an
               exception; skipped where the x87 is emulated (the win32 tests
               in a virtual machine under full emulation) and the build
               computes on it
+  x87_fault_address
+              true: the case locates an x87 fault by the faulting
+              instruction that the x87 records; skipped where the x87 is
+              emulated, as for x87_fault
   skip_on     an object naming the platforms (or targets, where a target
               shares its platform's numbers but not all its behaviour) where
               the case cannot be set up or shown, each with the reason:
@@ -74,11 +83,14 @@ import tempfile
 from testkit import cases, launch, locations, messages, platforms
 
 # The win32 tests may run in a virtual machine under full emulation
-# (SEGMENTS_VM_ACCEL=tcg), whose emulated x87 is not the processor's.
-EMULATED_X87_LIMIT = (
-    "the emulated x87 does not raise an unmasked exception at the next x87 "
-    "instruction as the processor does, so the fault never comes"
-)
+# (SEGMENTS_VM_ACCEL=tcg), whose emulated x87 is not the processor's: what
+# it does not reproduce, by the marker of the cases that need it.
+EMULATED_X87_LIMITS = {
+    "x87_fault": "the emulated x87 does not raise an unmasked exception at the next x87 "
+    "instruction as the processor does, so the fault never comes",
+    "x87_fault_address": "the emulated x87 does not record the address of the faulting x87 "
+    "instruction, which the system reports as the fault's location",
+}
 
 
 def parse_arguments():
@@ -121,8 +133,12 @@ class Runner:
             return "the programs do not run on an x86 processor here"
         if case.get("static_only") and not self.static:
             return "the program is not linked statically: its dynamic loader meets the environment first"
-        if case.get("x87_fault") and os.environ.get("SEGMENTS_VM_ACCEL") == "tcg" and args.extended_form == "native":
-            return f"full emulation: {EMULATED_X87_LIMIT}"
+        if case.get("x87_code") and args.extended_form != "native":
+            return "the extended arithmetic is the software form: start-up loads no control word into the x87"
+        if os.environ.get("SEGMENTS_VM_ACCEL") == "tcg" and args.extended_form == "native":
+            for marker, limit in EMULATED_X87_LIMITS.items():
+                if case.get(marker):
+                    return f"full emulation: {limit}"
         if "launch_with" in case and not args.launcher:
             return "no launcher in this build"
         return None
@@ -143,11 +159,12 @@ class Runner:
             found.append(f"got      exit {outcome.exit_code}, output {outcome.stdout!r}")
         if "stderr" in case and outcome.stderr != cases.to_bytes(case["stderr"]):
             found.append(f"trace {outcome.stderr!r}, expected {cases.to_bytes(case['stderr'])!r}")
-        if match and match.groups() and "location" in case and self.resolver:
-            location = int(match.group(1), 16)
-            why = self.resolver.check(program, location, case["location"], self.x86, self.args.extended_form)
-            if why:
-                found.append(why)
+        if match and "location" in case and self.resolver:
+            rules = case["location"] if isinstance(case["location"], list) else [case["location"]]
+            for digits, rule in zip(match.groups(), rules):
+                why = self.resolver.check(program, int(digits, 16), rule, self.x86, self.args.extended_form)
+                if why:
+                    found.append(why)
         return found
 
     def run_file(self, path, workdir):

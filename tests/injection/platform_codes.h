@@ -37,6 +37,13 @@ struct PlatformCodes {
     int noDescriptor;
 };
 
-const PlatformCodes& ThisPlatform();
+// The codes of the layer linked into the test, one definition per layer.
+PlatformCodes LayerCodes();
+
+// The same, made once for the whole test.
+inline const PlatformCodes& ThisPlatform() {
+    static const PlatformCodes codes = LayerCodes();
+    return codes;
+}
 
 }  // namespace injection

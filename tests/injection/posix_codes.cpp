@@ -4,13 +4,12 @@
 #include "tests/injection/platform_codes.h"
 
 namespace injection {
-namespace {
 
 // Every number Linux defines, and two above 255: 512, whose low 8 bits are
 // 0, and 1784. For a pipe or a terminal: the interruption, the failing
 // device, a number that has its own meaning in the program (EBADF 9,
 // EISDIR 21, EPIPE 32), and the two large ones.
-PlatformCodes Codes() {
+PlatformCodes LayerCodes() {
     constexpr int LastLinuxErrno = 133;
     PlatformCodes codes{};
     for (int code = 1; code <= LastLinuxErrno; ++code) codes.allCodes.push_back(code);
@@ -25,13 +24,6 @@ PlatformCodes Codes() {
     codes.fullDevice = ENOSPC;
     codes.readerGone = EPIPE;
     codes.noDescriptor = EMFILE;
-    return codes;
-}
-
-}  // namespace
-
-const PlatformCodes& ThisPlatform() {
-    static const PlatformCodes codes = Codes();
     return codes;
 }
 

@@ -4,7 +4,6 @@
 #include "tests/injection/platform_codes.h"
 
 namespace injection {
-namespace {
 
 // Every code from 1 to 255, one for each number that a run-time error can
 // carry, and some above: ERROR_OPERATION_ABORTED (995, a cancelled
@@ -12,7 +11,7 @@ namespace {
 // ERROR_NOT_ENOUGH_QUOTA (1816) and 1280, whose low 8 bits are 0. For a pipe
 // or a terminal: access, handle, write fault, the disk-full pair, the pipe
 // family (broken, no data, not connected) and the large ones.
-PlatformCodes Codes() {
+PlatformCodes LayerCodes() {
     constexpr int LastOneByteCode = 255;
     constexpr int LowByteZero = 1280;
     PlatformCodes codes{};
@@ -41,13 +40,6 @@ PlatformCodes Codes() {
     codes.fullDevice = ERROR_DISK_FULL;
     codes.readerGone = ERROR_NO_DATA;
     codes.noDescriptor = ERROR_TOO_MANY_OPEN_FILES;
-    return codes;
-}
-
-}  // namespace
-
-const PlatformCodes& ThisPlatform() {
-    static const PlatformCodes codes = Codes();
     return codes;
 }
 

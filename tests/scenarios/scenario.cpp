@@ -95,4 +95,26 @@ void DivideIntegerByZero() {
 
 void RecurseWithoutEnd() { zeroDivisor = NextLevel(0); }
 
+void RunPrivilegedInstruction() {
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("hlt");  // fault: privileged instruction
+#endif
+}
+
+// Each leaves the x87's register stack as it found it when no fault comes.
+void DivideOneByZeroOnX87() {
+#if defined(__x86_64__) || defined(__i386__)
+    const std::int32_t zero = 0;
+    __asm__ volatile("fld1\n\tfidivl %0\n\tfwait\n\tfstp %%st(0)" : : "m"(zero));  // fault: x87 divide
+#endif
+}
+
+void DivideTwoByThreeOnX87() {
+#if defined(__x86_64__) || defined(__i386__)
+    const std::int32_t two = 2;
+    const std::int32_t three = 3;
+    __asm__ volatile("fildl %0\n\tfidivl %1\n\tfwait\n\tfstp %%st(0)" : : "m"(two), "m"(three));  // fault: x87 inexact
+#endif
+}
+
 }  // namespace scenario

@@ -34,5 +34,14 @@ void Trace(std::string_view text);
 void WriteThroughNull();
 void DivideIntegerByZero();
 void RecurseWithoutEnd();
+void RunPrivilegedInstruction();
+
+// x87 instructions of their own, under the control word that start-up
+// loaded: 1 / 0 and the inexact 2 / 3. The fault of an unmasked exception
+// arrives at the wait that follows; its run-time error must name the
+// division, the only one of its function, which the x87 records. Elsewhere
+// than on x86 they do nothing.
+void DivideOneByZeroOnX87();
+void DivideTwoByThreeOnX87();
 
 }  // namespace scenario

@@ -6,21 +6,20 @@
 # GoogleTest program is one Wine start, see tests/unit/CMakeLists.txt), less
 # the cases that compare with the x87 itself. The emulated x87 is not
 # the processor's: it does not set the status flags as the processor's does (the
-# denormal-operand flag among them), and it does not record the address of a
-# faulting x87 instruction, which Windows reports as the fault's address.
-# Those cases cannot pass there; they are left out by GoogleTest's filter
-# (GTEST_FILTER, which every test program reads) and each is said on the
-# output, never passed over in silence. Nor does the emulated x87 raise an
-# unmasked exception at the next x87 instruction: the unit tests that wait
-# for that fault are left out the same way, and the runtime's scenario programs
-# skip, and say so, the cases that need the x87 to fault.
+# denormal-operand flag among them). Those cases cannot pass there; they are
+# left out by GoogleTest's filter (GTEST_FILTER, which every test program
+# reads) and each is said on the output, never passed over in silence. Nor
+# does the emulated x87 raise an unmasked exception at the next x87
+# instruction: the unit tests that wait for that fault are left out the same
+# way. The scenario programs' case runner (tests/cli/run_cases.py) skips, and
+# says why, the cases that need the x87 to fault or that locate an x87 fault
+# by the faulting instruction, whose address the emulated x87 does not record.
 set -u
 
 # Each entry: GoogleTest name patterns (':' between them), ";;", why those
 # cases cannot pass.
 emulator_limits=(
   'ExtendedAgainstX87.*;;compare the software form with the x87 unit bit for bit, flags included'
-  'Win32Fault.FaultWhileEnding*:*/Win32Fault.*/x87_divide_by_zero:*/Win32Fault.*/inexact_unmasked:*/Win32Fault.*/registry_mask;;locate an x87 fault by the address of the faulting instruction'
   'ExtendedFaults.ProgramWordFaultsOnInvalidZeroDivideAndOverflowOnly:ExtendedFaults.UnmaskedInexactUnderflowAndDenormalFault:ClassifyFaultDeathTest.*;;need the x87 unit to raise an unmasked exception at its next instruction'
 )
 

@@ -74,25 +74,30 @@ class Resolver:
             _, path, _ = self.resolve(program, location)
             return "" if path == want_path else f"{hex(location)} resolves to {path}, not the calling file"
         if kind in ("line", "after"):
-            relative = rule["file"]
-            want_path = self.source_path(relative)
-            asked = location - 1 if kind == "after" else location
-            _, path, line = self.resolve(program, asked)
-            if "marker" in rule:
-                want_lines = self.marker_lines(relative, rule["marker"], rule.get("occurrence"))
-                if path != want_path or line not in want_lines:
-                    return f"{hex(asked)} resolves to {path}:{line}, not {relative} line {sorted(want_lines)}"
-            elif path != want_path:
-                return f"{hex(asked)} resolves to {path}:{line}, not {relative}"
-            if kind == "after" and self.resolve(program, location)[1] != want_path:
-                return f"{hex(location)} lies outside {relative}"
-            return ""
-        function, mnemonic = rule["function"], rule.get("instruction")
-        found = self.resolve(program, location)[0]
-        if function not in found:
-            return f"{hex(location)} lies in {found}, not in {function}"
-        if mnemonic and x86 and self.objdump:
-            instruction = self.first_instruction(program, location)
-            if not instruction.startswith(mnemonic):
-                return f"the instruction at {hex(location)} is {instruction!r}, not {mnemonic}"
+            why = self.check_line(program, location, rule)
+        else:
+            found = self.resolve(program, location)[0]
+            why = "" if rule["function"] in found else f"{hex(location)} lies in {found}, not in {rule['function']}"
+        mnemonic = rule.get("instruction")
+        if why or not (mnemonic and x86 and self.objdump):
+            return why
+        instruction = self.first_instruction(program, location)
+        if not instruction.startswith(mnemonic):
+            return f"the instruction at {hex(location)} is {instruction!r}, not {mnemonic}"
+        return ""
+
+    def check_line(self, program, location, rule):
+        """The "line" and "after" rules: why `location` is not on the rule's line, or ""."""
+        kind, relative = rule["rule"], rule["file"]
+        want_path = self.source_path(relative)
+        asked = location - 1 if kind == "after" else location
+        _, path, line = self.resolve(program, asked)
+        if "marker" in rule:
+            want_lines = self.marker_lines(relative, rule["marker"], rule.get("occurrence"))
+            if path != want_path or line not in want_lines:
+                return f"{hex(asked)} resolves to {path}:{line}, not {relative} line {sorted(want_lines)}"
+        elif path != want_path:
+            return f"{hex(asked)} resolves to {path}:{line}, not {relative}"
+        if kind == "after" and self.resolve(program, location)[1] != want_path:
+            return f"{hex(location)} lies outside {relative}"
         return ""

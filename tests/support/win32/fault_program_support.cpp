@@ -1,6 +1,6 @@
-// The parts of the Windows test support that the fault program uses
-// (tests/unit/win32_fault_program.cpp), in an object of their own: built as
-// the program is, that program has no C library.
+// The parts of the Windows test support that the scenario program of
+// processor faults uses (tests/scenarios/processor_fault.cpp), in an object
+// of their own: built as the program is, that program has no C library.
 #include <windows.h>
 
 #include "platform/win32/unwind_cleanup.h"

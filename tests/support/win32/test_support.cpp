@@ -35,14 +35,6 @@ HANDLE OpenFile(const std::string& path, DWORD access) {
                    "CreateFileA");
 }
 
-std::string DirectoryOfThisProgram() {
-    char path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length == MAX_PATH) Fail("GetModuleFileNameA");
-    std::string directory(path, length);
-    return directory.substr(0, directory.find_last_of("\\/") + 1);
-}
-
 }  // namespace
 
 TemporaryFile::TemporaryFile(std::string_view content) {
@@ -127,50 +119,6 @@ std::string ReadWhatIsWaiting(Handle pipeReadEnd) {
         text.append(chunk, got);
     }
     return text;
-}
-
-ChildRun RunProgramBeside(std::string_view programFile, std::string_view argument) {
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE outputRead = nullptr, outputWrite = nullptr, errorRead = nullptr, errorWrite = nullptr;
-    if (!::CreatePipe(&outputRead, &outputWrite, &inheritable, 0)) Fail("CreatePipe");
-    if (!::CreatePipe(&errorRead, &errorWrite, &inheritable, 0)) Fail("CreatePipe");
-    // Only the child's ends are inherited.
-    ::SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(errorRead, HANDLE_FLAG_INHERIT, 0);
-    const HANDLE input = Checked(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                               OPEN_EXISTING, 0, nullptr),
-                                 "CreateFileA NUL");
-
-    std::string program = DirectoryOfThisProgram();
-    program.append(programFile);
-    std::string commandLine = "\"" + program + "\" ";
-    commandLine.append(argument);
-
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = outputWrite;
-    startup.hStdError = errorWrite;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                          &process)) {
-        Fail("CreateProcessA");
-    }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(input);
-    ::CloseHandle(outputWrite);
-    ::CloseHandle(errorWrite);
-
-    // The outputs are short: the pipes hold them until the child has ended.
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exitCode = 0;
-    ::GetExitCodeProcess(process.hProcess, &exitCode);
-    ::CloseHandle(process.hProcess);
-    ChildRun run{exitCode, ReadAll(outputRead), ReadAll(errorRead)};
-    ::CloseHandle(outputRead);
-    ::CloseHandle(errorRead);
-    return run;
 }
 
 }  // namespace platform::testing

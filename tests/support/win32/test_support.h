@@ -1,10 +1,10 @@
 // Windows objects for the tests of the Win32 layer: files, pipes, the null
-// device and child processes, so that the tests themselves need no system
-// header. Every failure here ends the test program with a message, as a
+// device, standard handles, and for the scenario program of processor
+// faults an attached debugger's flag and an inner exception frame, so that
+// the tests themselves need no system header. Every failure here ends the test program with a message, as a
 // test cannot go on without its object.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -53,17 +53,6 @@ std::string ReadWhatIsWaiting(Handle pipeReadEnd);
 // Makes this process look as if a debugger were attached to it, as the
 // system's unhandled-fault filter sees it.
 void PretendADebuggerIsAttached();
-
-struct ChildRun {
-    std::uint32_t exitCode;
-    std::string output;  // standard output
-    std::string errors;  // standard error
-};
-
-// Runs the program `programFile` that lies beside the running test program,
-// with `argument`, its standard input the null device, and collects its
-// standard output and standard error through pipes.
-ChildRun RunProgramBeside(std::string_view programFile, std::string_view argument);
 
 // Runs `body` inside an exception frame of its own, which takes no fault but
 // runs `cleanup` when the stack is unwound past it.
