@@ -1,0 +1,51 @@
+// Runs the program module once per input, in a fresh instance (a WASI
+// command starts only once): standard input is the input's bytes, standard
+// output and error are in-memory files, whose bytes come back with the exit
+// code. Output to a file is the program's ordinary case (it writes when it
+// ends), the same bytes that the native program writes to a pipe or file.
+
+import { File, OpenFile, WASI, WASIProcExit } from "@bjorn3/browser_wasi_shim";
+import { codeSectionStart, endAfterTrap, isTrap } from "./program/traps.js";
+
+// The compiled module and where its code section starts, which a trap's
+// location is counted from.
+export async function loadProgram(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+  const bytes = new Uint8Array(await response.arrayBuffer());
+  return { module: await WebAssembly.compile(bytes), codeStart: codeSectionStart(bytes) };
+}
+
+function exitCodeOf(error) {
+  if (error instanceof WASIProcExit) return error.code;
+  throw error;
+}
+
+// A trap is handed back to the instance, which writes its output and the
+// run-time error message and exits, as the native program does after a
+// processor fault.
+function finishAfterTrap(instance, trap, codeStart) {
+  try {
+    endAfterTrap(instance, trap, codeStart);
+  } catch (error) {
+    return exitCodeOf(error);
+  }
+  throw new Error("the program went on after a trap", { cause: trap });
+}
+
+// { stdout, stderr, exitCode } of one run on `input` (a Uint8Array).
+export async function runProgram(program, input) {
+  const stdin = new File(input, { readonly: true });
+  const stdout = new File([]);
+  const stderr = new File([]);
+  const wasi = new WASI([], [], [new OpenFile(stdin), new OpenFile(stdout), new OpenFile(stderr)]);
+  const instance = await WebAssembly.instantiate(program.module, { wasi_snapshot_preview1: wasi.wasiImport });
+  let exitCode;
+  try {
+    exitCode = wasi.start(instance);
+  } catch (error) {
+    if (!isTrap(error)) throw error;
+    exitCode = finishAfterTrap(instance, error, program.codeStart);
+  }
+  return { stdout: stdout.data, stderr: stderr.data, exitCode };
+}
