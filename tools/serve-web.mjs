@@ -24,7 +24,9 @@ async function respond(root, request, response) {
   if (!file.startsWith(root + sep)) return response.writeHead(403).end();
   try {
     const body = await readFile(file);
-    response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
+    response.writeHead(200, {
+      "content-type": TYPES[extname(file)] ?? "application/octet-stream",
+    });
     response.end(body);
   } catch {
     response.writeHead(404).end();
@@ -36,7 +38,9 @@ export function serveFolder(folder, port = 0) {
   const root = resolve(folder);
   const server = createServer((request, response) => respond(root, request, response));
   return new Promise((done) => {
-    server.listen(port, "127.0.0.1", () => done({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+    server.listen(port, "127.0.0.1", () =>
+      done({ server, url: `http://127.0.0.1:${server.address().port}/` }),
+    );
   });
 }
 

@@ -20,7 +20,8 @@ export async function startBrowser() {
 }
 
 export async function startServer() {
-  if (!existsSync(`${PAGE_DIR}/index.html`)) throw new Error(`${PAGE_DIR}: no page; run make web first`);
+  if (!existsSync(`${PAGE_DIR}/index.html`))
+    throw new Error(`${PAGE_DIR}: no page; run make web first`);
   return serveFolder(PAGE_DIR);
 }
 

@@ -7,7 +7,13 @@ import { describe, test } from "node:test";
 import { byteTokens, visibleBytes } from "../../web/src/bytes.js";
 import { fragmentOf, parseFragment } from "../../web/src/fragment.js";
 import { pairShape } from "../../web/src/geometry.js";
-import { inputFromText, inputFromValues, parseField, pointsFromValues, valuesFromInput } from "../../web/src/input.js";
+import {
+  inputFromText,
+  inputFromValues,
+  parseField,
+  pointsFromValues,
+  valuesFromInput,
+} from "../../web/src/input.js";
 import { parseAnswer } from "../../web/src/output.js";
 import { pictureTree, PICTURE_SIZE } from "../../web/src/picture.js";
 import { fitView, gridStep, snapToInteger, tickLabels, ticksBetween } from "../../web/src/scale.js";
@@ -55,7 +61,13 @@ describe("the program's answer read from its bytes", () => {
   });
 
   test("bytes of no known form are no verdict", () => {
-    for (const text of ["", "Yes\r\n1.000,", "Yes\n", "No\r\nNo\r\n", "Runtime error 106 at 0040ABCD\r\n"]) {
+    for (const text of [
+      "",
+      "Yes\r\n1.000,",
+      "Yes\n",
+      "No\r\nNo\r\n",
+      "Runtime error 106 at 0040ABCD\r\n",
+    ]) {
       assert.deepEqual(parseAnswer(bytes(text)), { kind: "other" }, JSON.stringify(text));
     }
   });
@@ -63,7 +75,10 @@ describe("the program's answer read from its bytes", () => {
 
 describe("standard input", () => {
   test("the fields make two lines and the empty third one", () => {
-    assert.equal(visibleBytes(inputFromValues([0, 0, 2, 2, 0, 2, 2, 0])), "0 0 2 2<LF>0 2 2 0<LF><LF>");
+    assert.equal(
+      visibleBytes(inputFromValues([0, 0, 2, 2, 0, 2, 2, 0])),
+      "0 0 2 2<LF>0 2 2 0<LF><LF>",
+    );
   });
 
   test("typed text keeps its bytes, with CR LF line ends on request", () => {
@@ -101,7 +116,8 @@ describe("standard input", () => {
       ["0 0 $100000000 0\n", null],
       ["1.5 0 0 0\n", null],
     ];
-    for (const [text, values] of cases) assert.deepEqual(valuesFromInput(bytes(text)), values, JSON.stringify(text));
+    for (const [text, values] of cases)
+      assert.deepEqual(valuesFromInput(bytes(text)), values, JSON.stringify(text));
   });
 
   test("the points are A, B, C and D in input order", () => {
@@ -126,11 +142,21 @@ describe("the URL fragment", () => {
   });
 
   test("points stay readable in a shared link", () => {
-    assert.equal(fragmentOf({ mode: "points", values: [-3, -3, 6, 3, 0, -1, -1, 5] }), "#points=-3,-3,6,3,0,-1,-1,5");
+    assert.equal(
+      fragmentOf({ mode: "points", values: [-3, -3, 6, 3, 0, -1, -1, 5] }),
+      "#points=-3,-3,6,3,0,-1,-1,5",
+    );
   });
 
   test("a fragment that names no case is ignored", () => {
-    for (const hash of ["", "#", "#other=1", "#points=1,2,3", "#points=1,2,3,4,5,6,7,x", "#points=0,0,0,0,0,0,0,2147483648"]) {
+    for (const hash of [
+      "",
+      "#",
+      "#other=1",
+      "#points=1,2,3",
+      "#points=1,2,3,4,5,6,7,x",
+      "#points=0,0,0,0,0,0,0,2147483648",
+    ]) {
       assert.equal(parseFragment(hash), null, hash);
     }
   });
@@ -162,9 +188,13 @@ describe("scale and grid", () => {
       [[0, 20000, 40000], 20000, { base: 0, labels: ["0", "20k", "40k"] }],
       [[2147483000, 2147483002, 2147483004], 2, { base: 2147483000, labels: ["0", "+2", "+4"] }],
     ];
-    for (const [ticks, step, expected] of cases) assert.deepEqual(tickLabels(ticks, step), expected);
+    for (const [ticks, step, expected] of cases)
+      assert.deepEqual(tickLabels(ticks, step), expected);
     const wide = tickLabels(ticksBetween(MIN, MAX, 5e8), 5e8);
-    assert.ok(wide.labels.every((label) => label.length <= 5), wide.labels.join(" "));
+    assert.ok(
+      wide.labels.every((label) => label.length <= 5),
+      wide.labels.join(" "),
+    );
   });
 
   test("every point fits inside the margins, with one scale for both axes", () => {
@@ -191,7 +221,10 @@ describe("scale and grid", () => {
       const view = fitView(points, size, margin);
       for (const p of points) {
         const { px, py } = view.toPicture(p.x, p.y);
-        assert.ok(px >= margin && px <= size - margin && py >= margin && py <= size - margin, `${p.x},${p.y}`);
+        assert.ok(
+          px >= margin && px <= size - margin && py >= margin && py <= size - margin,
+          `${p.x},${p.y}`,
+        );
         const back = view.toPlane(px, py);
         assert.equal(snapToInteger(back.x), p.x);
         assert.equal(snapToInteger(back.y), p.y);
@@ -221,7 +254,8 @@ describe("shapes that answer Yes without a point", () => {
       [[0, 0, 1, 0, 0, 1, 1, 1], "general"],
       [[MAX, MAX, MIN, MIN, 0, MAX, 1, MIN], "general"],
     ];
-    for (const [values, shape] of cases) assert.equal(pairShape(points(values)), shape, String(values));
+    for (const [values, shape] of cases)
+      assert.equal(pairShape(points(values)), shape, String(values));
   });
 });
 
@@ -231,19 +265,32 @@ describe("the picture's elements", () => {
     for (const child of tree.children) find(child, predicate, found);
     return found;
   }
-  const crossing = { kind: "crossing", xText: "1.000", yText: "1.000", x: 1, y: 1 };
+  const crossing = {
+    kind: "crossing",
+    xText: "1.000",
+    yText: "1.000",
+    x: 1,
+    y: 1,
+  };
 
   test("the crossing mark sits at the program's point and carries its text", () => {
     const points = pointsFromValues([0, 0, 2, 2, 0, 2, 2, 0]);
     const { view, tree } = pictureTree(points, crossing, "general");
     const [mark] = find(tree, (n) => n.attrs.class === "crossing-mark");
     const { px, py } = view.toPicture(1, 1);
-    assert.deepEqual([mark.attrs.cx, mark.attrs.cy], [Math.round(px * 100) / 100, Math.round(py * 100) / 100]);
+    assert.deepEqual(
+      [mark.attrs.cx, mark.attrs.cy],
+      [Math.round(px * 100) / 100, Math.round(py * 100) / 100],
+    );
     assert.equal(find(tree, (n) => n.attrs.class === "crossing-label")[0].text, "1.000,1.000");
   });
 
   test("four labelled handles, two segments, and no mark without a crossing", () => {
-    const { tree } = pictureTree(pointsFromValues([0, 0, 1, 0, 0, 1, 1, 1]), { kind: "no" }, "general");
+    const { tree } = pictureTree(
+      pointsFromValues([0, 0, 1, 0, 0, 1, 1, 1]),
+      { kind: "no" },
+      "general",
+    );
     assert.deepEqual(
       find(tree, (n) => n.attrs.class === "handle").map((n) => n.attrs["data-point"]),
       ["A", "B", "C", "D"],
@@ -253,16 +300,33 @@ describe("the picture's elements", () => {
   });
 
   test("a point segment is a ring, segments on one line share a dashed line", () => {
-    const point = pictureTree(pointsFromValues([0, 0, 1, 0, 5, 5, 5, 5]), { kind: "yes" }, "point").tree;
+    const point = pictureTree(
+      pointsFromValues([0, 0, 1, 0, 5, 5, 5, 5]),
+      { kind: "yes" },
+      "point",
+    ).tree;
     assert.equal(find(point, (n) => n.attrs.class?.startsWith("point-segment")).length, 1);
-    const line = pictureTree(pointsFromValues([0, 0, 1, 0, 2, 0, 3, 0]), { kind: "yes" }, "one-line").tree;
+    const line = pictureTree(
+      pointsFromValues([0, 0, 1, 0, 2, 0, 3, 0]),
+      { kind: "yes" },
+      "one-line",
+    ).tree;
     assert.equal(find(line, (n) => n.attrs.class === "carrier").length, 1);
   });
 
   test("coordinates stay inside the picture at the ends of the range", () => {
-    const { tree } = pictureTree(pointsFromValues([MIN, MIN, MAX, MAX, MIN, MAX, MAX, MIN]), crossing, "general");
+    const { tree } = pictureTree(
+      pointsFromValues([MIN, MIN, MAX, MAX, MIN, MAX, MAX, MIN]),
+      crossing,
+      "general",
+    );
     for (const n of find(tree, (n) => n.tag === "circle")) {
-      assert.ok(n.attrs.cx >= 0 && n.attrs.cx <= PICTURE_SIZE && n.attrs.cy >= 0 && n.attrs.cy <= PICTURE_SIZE);
+      assert.ok(
+        n.attrs.cx >= 0 &&
+          n.attrs.cx <= PICTURE_SIZE &&
+          n.attrs.cy >= 0 &&
+          n.attrs.cy <= PICTURE_SIZE,
+      );
     }
   });
 });

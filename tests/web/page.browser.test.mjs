@@ -36,20 +36,29 @@ after(async () => {
 // Waits until the page has answered for `input`, then reads the bytes it
 // shows back from its markup: text as itself, each named byte by its value.
 async function shownAnswerFor(input) {
-  await page.waitForFunction((expected) => document.getElementById("answer").dataset.input === expected, visibleBytes(input));
+  await page.waitForFunction(
+    (expected) => document.getElementById("answer").dataset.input === expected,
+    visibleBytes(input),
+  );
   return page.evaluate(() => {
     const bytes = [];
     for (const node of document.getElementById("output-bytes").childNodes) {
-      if (node.nodeType === Node.TEXT_NODE) bytes.push(...Array.from(node.data, (c) => c.charCodeAt(0)));
+      if (node.nodeType === Node.TEXT_NODE)
+        bytes.push(...Array.from(node.data, (c) => c.charCodeAt(0)));
       else if (node.dataset?.byte) bytes.push(Number(node.dataset.byte));
     }
-    return { stdout: bytes, exitCode: Number(document.getElementById("exit-code").textContent) };
+    return {
+      stdout: bytes,
+      exitCode: Number(document.getElementById("exit-code").textContent),
+    };
   });
 }
 
 // The location digits of a run-time error differ between builds.
 function maskLocation(bytes) {
-  return Buffer.from(bytes).toString("latin1").replace(/ at [0-9A-F]{8}/, " at LLLLLLLL");
+  return Buffer.from(bytes)
+    .toString("latin1")
+    .replace(/ at [0-9A-F]{8}/, " at LLLLLLLL");
 }
 
 function assertSameAnswer(shown, native) {
@@ -136,8 +145,13 @@ describe("the picture", () => {
       await enterValues(values);
       const drawn = await drawnGeometry();
       const [x, y] = lineCrossing(drawn.ab, drawn.cd);
-      assert.ok(Math.hypot(x - drawn.mark[0], y - drawn.mark[1]) < 0.5, `mark ${drawn.mark}, crossing ${x},${y}`);
-      const shown = Buffer.from((await shownAnswerFor(inputFromValues(values))).stdout).toString("latin1");
+      assert.ok(
+        Math.hypot(x - drawn.mark[0], y - drawn.mark[1]) < 0.5,
+        `mark ${drawn.mark}, crossing ${x},${y}`,
+      );
+      const shown = Buffer.from((await shownAnswerFor(inputFromValues(values))).stdout).toString(
+        "latin1",
+      );
       assert.equal(`Yes\r\n${drawn.label}`, shown);
     });
   }
@@ -170,7 +184,10 @@ describe("moving an end point", () => {
     const values = await fieldValues();
     assert.ok(values.every(Number.isInteger));
     assert.notDeepEqual(values.slice(2, 4), [10, 10]);
-    assertSameAnswer(await shownAnswerFor(inputFromValues(values)), runNative(inputFromValues(values)));
+    assertSameAnswer(
+      await shownAnswerFor(inputFromValues(values)),
+      runNative(inputFromValues(values)),
+    );
     assert.equal(new URL(page.url()).hash, `#points=${values.join(",")}`);
   });
 
@@ -188,11 +205,17 @@ describe("sharing and examples", () => {
   test("a link with the fragment opens the same case", async () => {
     const values = [-3, -3, 6, 3, 0, -1, -1, 5];
     await page.goto(`${served.url}#points=${values.join(",")}`);
-    assertSameAnswer(await shownAnswerFor(inputFromValues(values)), runNative(inputFromValues(values)));
+    assertSameAnswer(
+      await shownAnswerFor(inputFromValues(values)),
+      runNative(inputFromValues(values)),
+    );
     const text = "0 0 abc 2\n0 2 2 0\n";
     await page.goto(`${served.url}#raw=${encodeURIComponent(text)}`);
     assert.equal(await page.inputValue("#raw-text"), text);
-    assertSameAnswer(await shownAnswerFor(inputFromText(text, false)), runNative(inputFromText(text, false)));
+    assertSameAnswer(
+      await shownAnswerFor(inputFromText(text, false)),
+      runNative(inputFromText(text, false)),
+    );
   });
 
   test("each README example is one click away", async () => {
@@ -200,7 +223,10 @@ describe("sharing and examples", () => {
     const shown = await shownAnswerFor(inputFromValues([0, 0, 4, 0, 2, 0, 6, 0]));
     assert.equal(Buffer.from(shown.stdout).toString("latin1"), "Yes\r\n");
     await page.click("text=malformed: error 106");
-    assert.equal((await shownAnswerFor(inputFromText("0 0 abc 2\n0 2 2 0\n", false))).exitCode, 106);
+    assert.equal(
+      (await shownAnswerFor(inputFromText("0 0 abc 2\n0 2 2 0\n", false))).exitCode,
+      106,
+    );
   });
 });
 
@@ -216,10 +242,18 @@ describe("the page itself", () => {
   test("fits a phone's width and leaves a screenshot", async () => {
     await page.goto(`${served.url}#points=-3,-3,6,3,0,-1,-1,5`);
     await shownAnswerFor(inputFromValues([-3, -3, 6, 3, 0, -1, -1, 5]));
-    await page.screenshot({ path: `${PAGE_DIR}/screenshot.png`, fullPage: true });
+    await page.screenshot({
+      path: `${PAGE_DIR}/screenshot.png`,
+      fullPage: true,
+    });
     await page.setViewportSize({ width: 375, height: 800 });
-    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    const overflow = await page.evaluate(
+      () => document.documentElement.scrollWidth - window.innerWidth,
+    );
     assert.ok(overflow <= 0, `${overflow} px wider than the screen`);
-    await page.screenshot({ path: `${PAGE_DIR}/screenshot-phone.png`, fullPage: true });
+    await page.screenshot({
+      path: `${PAGE_DIR}/screenshot-phone.png`,
+      fullPage: true,
+    });
   });
 });

@@ -31,6 +31,7 @@ export function noteText(answer, shape) {
 export function pictureText(points, answer) {
   const [a, b, c, d] = points;
   const segments = `Segment AB from ${at(a)} to ${at(b)}; segment CD from ${at(c)} to ${at(d)}.`;
-  if (answer.kind === "crossing") return `${segments} A mark at ${answer.xText},${answer.yText} where they cross.`;
+  if (answer.kind === "crossing")
+    return `${segments} A mark at ${answer.xText},${answer.yText} where they cross.`;
   return segments;
 }

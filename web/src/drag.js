@@ -4,10 +4,17 @@
 
 import { snapToInteger } from "./scale.js";
 
-const KEY_STEPS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] };
+const KEY_STEPS = {
+  ArrowLeft: [-1, 0],
+  ArrowRight: [1, 0],
+  ArrowUp: [0, 1],
+  ArrowDown: [0, -1],
+};
 
 function pictureCoordinates(svg, event) {
-  const point = new DOMPoint(event.clientX, event.clientY).matrixTransform(svg.getScreenCTM().inverse());
+  const point = new DOMPoint(event.clientX, event.clientY).matrixTransform(
+    svg.getScreenCTM().inverse(),
+  );
   return { px: point.x, py: point.y };
 }
 
@@ -51,6 +58,10 @@ function onKey(event, picture) {
   event.preventDefault();
   const size = event.shiftKey ? picture.view().step : 1;
   const point = picture.point(name);
-  picture.move(name, snapToInteger(point.x + step[0] * size), snapToInteger(point.y + step[1] * size));
+  picture.move(
+    name,
+    snapToInteger(point.x + step[0] * size),
+    snapToInteger(point.y + step[1] * size),
+  );
   picture.settle();
 }

@@ -9,7 +9,11 @@ import { parseField } from "./input.js";
 export function parseFragment(hash) {
   const params = new URLSearchParams(hash.replace(/^#/, ""));
   if (params.has("raw")) {
-    return { mode: "raw", text: params.get("raw"), crlf: params.get("crlf") === "1" };
+    return {
+      mode: "raw",
+      text: params.get("raw"),
+      crlf: params.get("crlf") === "1",
+    };
   }
   const points = params.get("points");
   if (points === null) return null;

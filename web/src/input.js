@@ -86,5 +86,9 @@ export function valuesFromInput(bytes) {
 
 // [{ name: "A", x, y }, ...] from the eight values in input order.
 export function pointsFromValues(values) {
-  return POINT_NAMES.map((name, i) => ({ name, x: values[2 * i], y: values[2 * i + 1] }));
+  return POINT_NAMES.map((name, i) => ({
+    name,
+    x: values[2 * i],
+    y: values[2 * i + 1],
+  }));
 }

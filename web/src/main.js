@@ -8,7 +8,13 @@ import { enableDragging } from "./drag.js";
 import { fragmentOf, parseFragment } from "./fragment.js";
 import { pairShape } from "./geometry.js";
 import { parseAnswer } from "./output.js";
-import { inputFromText, inputFromValues, parseField, pointsFromValues, valuesFromInput } from "./input.js";
+import {
+  inputFromText,
+  inputFromValues,
+  parseField,
+  pointsFromValues,
+  valuesFromInput,
+} from "./input.js";
 import { fittedView, pictureTree } from "./picture.js";
 import { loadProgram, runProgram } from "./run.js";
 import { drawInto } from "./svg.js";
@@ -26,14 +32,21 @@ const answerElements = {
   note: $("note"),
 };
 
-let state = { mode: "points", values: DEFAULT_CASE.values, text: "", crlf: false };
+let state = {
+  mode: "points",
+  values: DEFAULT_CASE.values,
+  text: "",
+  crlf: false,
+};
 let shown = { points: null, view: null };
 let heldView = null;
 let runs = 0;
 const program = loadProgram("segments.wasm");
 
 function currentInput() {
-  return state.mode === "raw" ? inputFromText(state.text, state.crlf) : inputFromValues(state.values);
+  return state.mode === "raw"
+    ? inputFromText(state.text, state.crlf)
+    : inputFromValues(state.values);
 }
 
 function showControls() {
@@ -84,6 +97,7 @@ async function update() {
     $("verdict").textContent = `The program could not be loaded: ${error.message}`;
     return;
   }
+  // Timings for the benchmark: one run of the module, and the whole update.
   const started = performance.now();
   const result = await runProgram(loaded, input);
   performance.measure("segments-run", { start: started });
@@ -93,6 +107,7 @@ async function update() {
   showAnswer(answerElements, result, answer, shape);
   $("answer").dataset.input = visibleBytes(input);
   history.replaceState(null, "", fragmentOf(state));
+  performance.measure("segments-update", { start: started });
   if (run === 1) performance.mark("segments-first-answer");
 }
 

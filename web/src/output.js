@@ -18,7 +18,13 @@ export function parseAnswer(bytes) {
   const crossing = CROSSING.exec(text);
   if (crossing) {
     const [, xText, yText] = crossing;
-    return { kind: "crossing", xText, yText, x: Number(xText), y: Number(yText) };
+    return {
+      kind: "crossing",
+      xText,
+      yText,
+      x: Number(xText),
+      y: Number(yText),
+    };
   }
   const error = RUN_ERROR.exec(text);
   if (error) return { kind: "error", number: Number(error[1]), location: error[2] };

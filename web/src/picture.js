@@ -20,7 +20,13 @@ function round(value) {
 }
 
 function line(p, q, attrs) {
-  return node("line", { x1: round(p.px), y1: round(p.py), x2: round(q.px), y2: round(q.py), ...attrs });
+  return node("line", {
+    x1: round(p.px),
+    y1: round(p.py),
+    x2: round(q.px),
+    y2: round(q.py),
+    ...attrs,
+  });
 }
 
 function gridLines(view) {
@@ -37,10 +43,16 @@ function gridLines(view) {
     const py = round(view.toPicture(0, y).py);
     const cls = y === 0 ? "axis" : "grid";
     nodes.push(node("line", { x1: PLOT_LOW, y1: py, x2: PLOT_HIGH, y2: py, class: cls }));
-    nodes.push(node("text", { x: PLOT_LOW - 6, y: py + 4, class: "tick tick-y" }, [], ys.labels[i]));
+    nodes.push(
+      node("text", { x: PLOT_LOW - 6, y: py + 4, class: "tick tick-y" }, [], ys.labels[i]),
+    );
   });
-  if (xs.base) nodes.push(node("text", { x: PLOT_HIGH, y: PICTURE_SIZE - 8, class: "base" }, [], `x from ${xs.base}`));
-  if (ys.base) nodes.push(node("text", { x: PLOT_LOW, y: 16, class: "base" }, [], `y from ${ys.base}`));
+  if (xs.base)
+    nodes.push(
+      node("text", { x: PLOT_HIGH, y: PICTURE_SIZE - 8, class: "base" }, [], `x from ${xs.base}`),
+    );
+  if (ys.base)
+    nodes.push(node("text", { x: PLOT_LOW, y: 16, class: "base" }, [], `y from ${ys.base}`));
   return nodes;
 }
 
@@ -52,17 +64,31 @@ function carrier(view, points) {
   const q = view.toPicture(other.x, other.y);
   const length = Math.hypot(q.px - p.px, q.py - p.py);
   const reach = (2 * PICTURE_SIZE) / length;
-  const far = (t) => ({ px: p.px + (q.px - p.px) * t, py: p.py + (q.py - p.py) * t });
-  return line(far(-reach), far(reach), { class: "carrier", "clip-path": "url(#plot)" });
+  const far = (t) => ({
+    px: p.px + (q.px - p.px) * t,
+    py: p.py + (q.py - p.py) * t,
+  });
+  return line(far(-reach), far(reach), {
+    class: "carrier",
+    "clip-path": "url(#plot)",
+  });
 }
 
 function segment(view, p, q, cls) {
   const from = view.toPicture(p.x, p.y);
   const to = view.toPicture(q.x, q.y);
   if (p.x === q.x && p.y === q.y) {
-    return node("circle", { cx: round(from.px), cy: round(from.py), r: 12, class: `point-segment ${cls}` });
+    return node("circle", {
+      cx: round(from.px),
+      cy: round(from.py),
+      r: 12,
+      class: `point-segment ${cls}`,
+    });
   }
-  return line(from, to, { class: `segment ${cls}`, "data-segment": `${p.name}${q.name}` });
+  return line(from, to, {
+    class: `segment ${cls}`,
+    "data-segment": `${p.name}${q.name}`,
+  });
 }
 
 function handle(view, point) {
@@ -80,9 +106,29 @@ function crossingMark(view, answer) {
   const anchor = px > PICTURE_SIZE / 2 ? "end" : "start";
   const dx = anchor === "end" ? -12 : 12;
   return node("g", { class: "crossing" }, [
-    node("circle", { cx: round(px), cy: round(py), r: 12, class: "crossing-ring" }),
-    node("circle", { cx: round(px), cy: round(py), r: 4, class: "crossing-mark" }),
-    node("text", { x: round(px + dx), y: round(py - 10), "text-anchor": anchor, class: "crossing-label" }, [], label),
+    node("circle", {
+      cx: round(px),
+      cy: round(py),
+      r: 12,
+      class: "crossing-ring",
+    }),
+    node("circle", {
+      cx: round(px),
+      cy: round(py),
+      r: 4,
+      class: "crossing-mark",
+    }),
+    node(
+      "text",
+      {
+        x: round(px + dx),
+        y: round(py - 10),
+        "text-anchor": anchor,
+        class: "crossing-label",
+      },
+      [],
+      label,
+    ),
   ]);
 }
 
@@ -93,8 +139,16 @@ export function pictureTree(points, answer, shape, view = fitView(points, PICTUR
   const [a, b, c, d] = points;
   const side = PLOT_HIGH - PLOT_LOW;
   const children = [
-    node("clipPath", { id: "plot" }, [node("rect", { x: PLOT_LOW, y: PLOT_LOW, width: side, height: side })]),
-    node("rect", { x: PLOT_LOW, y: PLOT_LOW, width: side, height: side, class: "plot" }),
+    node("clipPath", { id: "plot" }, [
+      node("rect", { x: PLOT_LOW, y: PLOT_LOW, width: side, height: side }),
+    ]),
+    node("rect", {
+      x: PLOT_LOW,
+      y: PLOT_LOW,
+      width: side,
+      height: side,
+      class: "plot",
+    }),
     ...gridLines(view),
   ];
   if (shape === "one-line") children.push(carrier(view, points));

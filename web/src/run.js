@@ -13,7 +13,10 @@ export async function loadProgram(url) {
   const response = await fetch(url);
   if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
   const bytes = new Uint8Array(await response.arrayBuffer());
-  return { module: await WebAssembly.compile(bytes), codeStart: codeSectionStart(bytes) };
+  return {
+    module: await WebAssembly.compile(bytes),
+    codeStart: codeSectionStart(bytes),
+  };
 }
 
 function exitCodeOf(error) {
@@ -39,7 +42,9 @@ export async function runProgram(program, input) {
   const stdout = new File([]);
   const stderr = new File([]);
   const wasi = new WASI([], [], [new OpenFile(stdin), new OpenFile(stdout), new OpenFile(stderr)]);
-  const instance = await WebAssembly.instantiate(program.module, { wasi_snapshot_preview1: wasi.wasiImport });
+  const instance = await WebAssembly.instantiate(program.module, {
+    wasi_snapshot_preview1: wasi.wasiImport,
+  });
   let exitCode;
   try {
     exitCode = wasi.start(instance);

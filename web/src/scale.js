@@ -17,7 +17,12 @@ export function gridStep(span, lines = TARGET_LINES) {
 function bounds(points) {
   const xs = points.map((p) => p.x);
   const ys = points.map((p) => p.y);
-  return { minX: Math.min(...xs), maxX: Math.max(...xs), minY: Math.min(...ys), maxY: Math.max(...ys) };
+  return {
+    minX: Math.min(...xs),
+    maxX: Math.max(...xs),
+    minY: Math.min(...ys),
+    maxY: Math.max(...ys),
+  };
 }
 
 // The transform from the plane to a picture `size` units square, with
@@ -32,8 +37,14 @@ export function fitView(points, size, margin) {
   const half = size / 2;
   const view = {
     scale,
-    toPicture: (x, y) => ({ px: half + (x - centreX) * scale, py: half - (y - centreY) * scale }),
-    toPlane: (px, py) => ({ x: centreX + (px - half) / scale, y: centreY - (py - half) / scale }),
+    toPicture: (x, y) => ({
+      px: half + (x - centreX) * scale,
+      py: half - (y - centreY) * scale,
+    }),
+    toPlane: (px, py) => ({
+      x: centreX + (px - half) / scale,
+      y: centreY - (py - half) / scale,
+    }),
   };
   view.step = gridStep(span);
   view.ticks = {
@@ -70,9 +81,15 @@ export function tickLabels(ticks, step) {
   const decimals = Math.max(0, Math.ceil(Math.log10(size / step) - 1e-9));
   if (decimals > 2) {
     const base = ticks[0];
-    return { base, labels: ticks.map((v) => (v === base ? "0" : `+${v - base}`)) };
+    return {
+      base,
+      labels: ticks.map((v) => (v === base ? "0" : `+${v - base}`)),
+    };
   }
-  return { base: 0, labels: ticks.map((v) => (v === 0 ? "0" : `${Number((v / size).toFixed(decimals))}${suffix}`)) };
+  return {
+    base: 0,
+    labels: ticks.map((v) => (v === 0 ? "0" : `${Number((v / size).toFixed(decimals))}${suffix}`)),
+  };
 }
 
 // Clamps a picture position's plane coordinates to the nearest 32-bit
