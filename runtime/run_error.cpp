@@ -2,6 +2,7 @@
 #include "runtime/run_error.h"
 
 #include "platform/platform.h"
+#include "platform/return_address.h"
 #include "textio/text_stream.h"
 
 namespace runtime {
@@ -40,7 +41,7 @@ void RunErrorOfKind(std::uint32_t kind, std::uint32_t location) {
 // Not inlined, so that its return address is the statement's own location.
 [[gnu::noinline]] void CheckIo() {
     if (textio::IoResultCode() == 0) return;
-    RunErrorOfKind(KindPendingIo, platform::CodeLocation(__builtin_return_address(0)));
+    RunErrorOfKind(KindPendingIo, platform::CodeLocation(SEGMENTS_RETURN_ADDRESS()));
 }
 
 }  // namespace runtime
