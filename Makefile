@@ -76,12 +76,15 @@ lint:
 	@bash tools/lint.sh
 
 # The page (web/) in build/web: the program module of the wasm preset, the
-# page's module bundled by esbuild, its HTML and CSS. Needs `npm ci`, which
-# `make deps` runs.
+# page's module bundled by esbuild, its HTML and CSS. The page's copy of the
+# program has no debug information (a seventh of the size); its code section
+# is unchanged, so build/wasm/segments.wasm still maps its locations to
+# source lines. Needs `npm ci`, which `make deps` runs.
 web:
 	@cmake --preset wasm >/dev/null
 	@cmake --build --preset wasm --target segments
-	@node tools/build-web.mjs build/wasm/segments.wasm build/web
+	@llvm-strip-14 --strip-debug build/wasm/segments.wasm -o build/wasm/segments-stripped.wasm
+	@node tools/build-web.mjs build/wasm/segments-stripped.wasm build/web
 
 # Serves build/web on 127.0.0.1 (PORT, 8000 by default) and prints the address.
 PORT ?= 8000
