@@ -7,7 +7,7 @@
 #include "platform/faults.h"
 #include "platform/fpu.h"
 #include "platform/platform.h"
-#include "platform/return_address.h"
+#include "platform/call_site.h"
 
 namespace extended::inline software_form {
 namespace {

@@ -2,7 +2,6 @@
 #include "runtime/run_error.h"
 
 #include "platform/platform.h"
-#include "platform/return_address.h"
 #include "textio/text_stream.h"
 
 namespace runtime {
@@ -39,9 +38,9 @@ void RunErrorOfKind(std::uint32_t kind, std::uint32_t location) {
 }
 
 // Not inlined, so that its return address is the statement's own location.
-[[gnu::noinline]] void CheckIo() {
+[[gnu::noinline]] void CheckIo([[maybe_unused]] platform::CallSite site) {
     if (textio::IoResultCode() == 0) return;
-    RunErrorOfKind(KindPendingIo, platform::CodeLocation(SEGMENTS_RETURN_ADDRESS()));
+    RunErrorOfKind(KindPendingIo, platform::CodeLocation(SEGMENTS_CALLER_ADDRESS(site)));
 }
 
 }  // namespace runtime
