@@ -91,9 +91,11 @@ PORT ?= 8000
 serve: web
 	@node tools/serve-web.mjs build/web $(PORT)
 
-# The page's tests: its functions under node --test, and the page in
-# headless chromium, whose bytes are compared with the native program's.
+# The page's tests: its functions and its runner (on the wasm tree's trap
+# program) under node --test, and the page in headless chromium, whose
+# bytes are compared with the native program's.
 web-test: web program
+	@cmake --build --preset wasm --target wasm_trap_program
 	@SEGMENTS_NATIVE_PROGRAM=build/$(RUN_PRESET)/segments node --test tests/web/*.test.mjs
 
 # The page in headless chromium: the time from loading to the first answer

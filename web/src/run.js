@@ -36,12 +36,17 @@ function finishAfterTrap(instance, trap, codeStart) {
   throw new Error("the program went on after a trap", { cause: trap });
 }
 
-// { stdout, stderr, exitCode } of one run on `input` (a Uint8Array).
-export async function runProgram(program, input) {
+// { stdout, stderr, exitCode } of one run on `input` (a Uint8Array), with
+// `args` as the command line (the program's name first).
+export async function runProgram(program, input, args = ["segments"]) {
   const stdin = new File(input, { readonly: true });
   const stdout = new File([]);
   const stderr = new File([]);
-  const wasi = new WASI([], [], [new OpenFile(stdin), new OpenFile(stdout), new OpenFile(stderr)]);
+  const wasi = new WASI(
+    args,
+    [],
+    [new OpenFile(stdin), new OpenFile(stdout), new OpenFile(stderr)],
+  );
   const instance = await WebAssembly.instantiate(program.module, {
     wasi_snapshot_preview1: wasi.wasiImport,
   });
