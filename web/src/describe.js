@@ -12,7 +12,7 @@ export function verdictText(answer, exitCode) {
     case "no":
       return "No: the segments do not meet.";
     case "yes":
-      return "Yes, with no crossing point.";
+      return "Yes, with no crossing point: the note by the picture says why.";
     case "crossing":
       return `Yes: they cross at ${answer.xText},${answer.yText}.`;
     case "error":
