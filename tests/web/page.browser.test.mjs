@@ -166,6 +166,16 @@ describe("the picture", () => {
     await enterValues([0, 0, 2, 2, 0, 2, 2, 0]);
     assert.equal(await page.textContent("#note"), "");
   });
+
+  test("a malformed value leaves no picture, and a good one brings it back", async () => {
+    await enterValues([0, 0, 2, 2, 0, 2, 2, 0]);
+    await enterText("0 0 abc 2\n0 2 2 0\n");
+    assert.equal(await page.isVisible("#picture"), false);
+    assert.equal(await page.isVisible("#picture-missing"), true);
+    await enterText("0 0 4 2\n0 2 2 0\n");
+    assert.equal(await page.isVisible("#picture"), true);
+    assert.equal(await page.isVisible("#picture-missing"), false);
+  });
 });
 
 describe("moving an end point", () => {

@@ -67,7 +67,8 @@ function drawPicture(input, answer) {
   const points = values && pointsFromValues(values);
   const shape = points && pairShape(points);
   $("picture-missing").hidden = Boolean(points);
-  $("picture-layer").hidden = !points;
+  // An SVG element has no `hidden` property; its style hides it.
+  $("picture").style.display = points ? "" : "none";
   if (!points) return null;
   const { view, tree } = pictureTree(points, answer, shape, heldView ?? fittedView(points));
   const focused = document.activeElement?.closest?.(".handle")?.dataset.point;
