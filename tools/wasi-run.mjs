@@ -53,23 +53,35 @@ const bytes = readFileSync(modulePath);
 const module = await WebAssembly.compile(bytes);
 const instance = await WebAssembly.instantiate(module, imports);
 
-function ended(error) {
-  if (error !== exitSignal) throw error;
-}
+// A trap while the module ends its run (its ending faults in turn) is
+// handed back again, as a native fault during the ending starts the ending
+// over with the new fault; the units already finalised are not run twice.
+// A bound keeps an ending that traps every time from looping for ever.
+const MostTrapsInARow = 16;
+const TrapsExhaustedExitCode = 255;
 
-try {
-  exitCode = wasi.start(instance) ?? 0;
-} catch (error) {
-  if (error === exitSignal) {
-    // the module called proc_exit
-  } else if (isTrap(error)) {
-    try {
-      endAfterTrap(instance, error, codeSectionStart(bytes));
-    } catch (after) {
-      ended(after);
-    }
-  } else {
+function run(call) {
+  try {
+    call();
+    return null;
+  } catch (error) {
+    if (error === exitSignal) return null;
+    if (isTrap(error)) return error;
     throw error;
   }
+}
+
+let trap = run(() => {
+  exitCode = wasi.start(instance) ?? 0;
+});
+const codeStart = trap ? codeSectionStart(bytes) : -1;
+for (let count = 0; trap; count++) {
+  if (count === MostTrapsInARow) {
+    process.stderr.write(`wasi-run: the module trapped ${count} times while ending its run: ${trap.message}\n`);
+    exitCode = TrapsExhaustedExitCode;
+    break;
+  }
+  const caught = trap;
+  trap = run(() => endAfterTrap(instance, caught, codeStart));
 }
 process.exitCode = exitCode;

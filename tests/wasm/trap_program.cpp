@@ -1,8 +1,10 @@
 // A WebAssembly module that traps on purpose, after a verdict already waits
 // in the buffer of StandardOutput. Its argument names the trap:
 // "out-of-bounds", "divide-by-zero", "divide-overflow", "unreachable",
-// "null-function", "call-stack" (WebAssembly's own stack runs out) or
-// "shadow-stack" (the stack in memory runs out). Each trapping instruction
+// "null-function", "call-stack" (WebAssembly's own stack runs out),
+// "shadow-stack" (the stack in memory runs out) or "trap-while-ending" (an
+// access out of memory, then a division by zero in a unit's finalisation
+// while the run ends after it). Each trapping instruction
 // stands on the line that carries the comment "trap:" and the trap's name,
 // which is where its run-time error must be reported.
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "runtime/run_error.h"
 #include "runtime/start_program.h"
+#include "runtime/unit_table.h"
 #include "textio/writer.h"
 
 namespace {
@@ -62,6 +65,18 @@ void CallNullFunction() {
     return DeeperOnShadowStack(level + 1) + block[level % sizeof block];
 }
 
+void DivideByZeroWhileEnding() {
+    sink = static_cast<std::uint32_t>(smallest / zero);  // trap: divide while ending
+}
+
+// The runtime's own unit, then one whose finalisation, which runs first,
+// traps.
+constexpr runtime::UnitEntry UnitsThatTrapWhileEnding[] = {
+    {runtime::RuntimeInitialisation, runtime::RuntimeFinalisation},
+    {nullptr, DivideByZeroWhileEnding},
+};
+constexpr runtime::UnitTable TrapWhileEndingTable{2, UnitsThatTrapWhileEnding};
+
 void Trap(std::string_view kind) {
     if (kind == "out-of-bounds") WriteOutsideMemory();
     if (kind == "divide-by-zero") DivideByZero();
@@ -70,15 +85,17 @@ void Trap(std::string_view kind) {
     if (kind == "null-function") CallNullFunction();
     if (kind == "call-stack") sink = DeeperOnCallStack(0);
     if (kind == "shadow-stack") sink = DeeperOnShadowStack(0);
+    if (kind == "trap-while-ending") WriteOutsideMemory();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string_view kind = argc > 1 ? argv[1] : "";
     runtime::ConsoleApplication = 1;
-    runtime::StartProgram(runtime::ProgramUnitTable);
+    runtime::StartProgram(kind == "trap-while-ending" ? TrapWhileEndingTable : runtime::ProgramUnitTable);
     textio::WriteLineEnd(textio::WriteString(textio::StandardOutput, "Yes", 0));
     runtime::CheckIo();
-    Trap(argc > 1 ? argv[1] : "");
+    Trap(kind);
     runtime::EndProgram();
 }
