@@ -61,6 +61,7 @@ const TRAPS = [
   "null-function",
   "call-stack",
   "shadow-stack",
+  "trap-while-ending",
 ];
 
 test(

@@ -19,21 +19,38 @@ export async function loadProgram(url) {
   };
 }
 
-function exitCodeOf(error) {
-  if (error instanceof WASIProcExit) return error.code;
-  throw error;
+// A trap while the module ends its run (its ending faults in turn) is
+// handed back again, as a native fault during the ending starts the ending
+// over; a bound keeps an ending that traps every time from looping.
+const MOST_TRAPS_IN_A_ROW = 16;
+const TRAPS_EXHAUSTED_EXIT_CODE = 255;
+
+// Runs `call` on the instance: { exitCode } when the module exits, { trap }
+// when it traps; any other error is the host's and goes on up.
+function outcomeOf(call) {
+  try {
+    return { exitCode: call() };
+  } catch (error) {
+    if (error instanceof WASIProcExit) return { exitCode: error.code };
+    if (isTrap(error)) return { trap: error };
+    throw error;
+  }
 }
 
 // A trap is handed back to the instance, which writes its output and the
 // run-time error message and exits, as the native program does after a
 // processor fault.
-function finishAfterTrap(instance, trap, codeStart) {
-  try {
-    endAfterTrap(instance, trap, codeStart);
-  } catch (error) {
-    return exitCodeOf(error);
+function exitCodeAfterTraps(instance, first, codeStart) {
+  let outcome = { trap: first };
+  for (let count = 0; outcome.trap; count++) {
+    if (count === MOST_TRAPS_IN_A_ROW) return TRAPS_EXHAUSTED_EXIT_CODE;
+    const { trap } = outcome;
+    outcome = outcomeOf(() => endAfterTrap(instance, trap, codeStart));
+    if (outcome.exitCode === undefined && !outcome.trap) {
+      throw new Error("the program went on after a trap", { cause: trap });
+    }
   }
-  throw new Error("the program went on after a trap", { cause: trap });
+  return outcome.exitCode;
 }
 
 // { stdout, stderr, exitCode } of one run on `input` (a Uint8Array), with
@@ -50,12 +67,9 @@ export async function runProgram(program, input, args = ["segments"]) {
   const instance = await WebAssembly.instantiate(program.module, {
     wasi_snapshot_preview1: wasi.wasiImport,
   });
-  let exitCode;
-  try {
-    exitCode = wasi.start(instance);
-  } catch (error) {
-    if (!isTrap(error)) throw error;
-    exitCode = finishAfterTrap(instance, error, program.codeStart);
-  }
+  const started = outcomeOf(() => wasi.start(instance));
+  const exitCode = started.trap
+    ? exitCodeAfterTraps(instance, started.trap, program.codeStart)
+    : started.exitCode;
   return { stdout: stdout.data, stderr: stderr.data, exitCode };
 }
