@@ -110,7 +110,8 @@ const VALUE_CASES = [
   ["a single point", [0, 0, 1, 0, 5, 5, 5, 5]],
   ["diagonals of the whole range", [MIN, MIN, MAX, MAX, MIN, MAX, MAX, MIN]],
   ["huge, crossing off the grid lines", [MIN, 7, MAX, -3, 5, MIN, -11, MAX]],
-  ["huge, wrapping", [MAX, MAX, MIN, MIN, 0, MAX, 1, MIN]],
+  ["huge, end points at the corners", [MAX, MAX, MIN, MIN, 0, MAX, 1, MIN]],
+  ["products of 2^32, nearly parallel", [0, 0, 65536, 0, 5, 65536, 5, 131072]],
 ];
 
 const TEXT_CASES = [

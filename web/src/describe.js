@@ -24,7 +24,7 @@ export function verdictText(answer, exitCode) {
 
 // The note under the picture, or "" when there is nothing to explain.
 export function noteText(answer, shape) {
-  return answer.kind === "yes" ? YES_WITHOUT_POINT[shape] : "";
+  return answer.kind === "yes" ? (YES_WITHOUT_POINT[shape] ?? "") : "";
 }
 
 // The text alternative of the picture.

@@ -19,7 +19,8 @@ export function pairShape([a, b, c, d]) {
   return "general";
 }
 
-// Why the program answers "Yes" without a crossing point, for each shape.
+// Why the program answers "Yes" without a crossing point, for the two
+// shapes that give it (its geometry is exact: no other pair does).
 export const YES_WITHOUT_POINT = {
   point:
     "A segment whose two end points coincide has no direction, so every cross product the program tests with it is 0: " +
@@ -27,7 +28,4 @@ export const YES_WITHOUT_POINT = {
   "one-line":
     "Segments on one line answer Yes even where they do not overlap: the program checks only that they are parallel " +
     "and that an end point lies on the other segment's line, and makes no overlap test.",
-  general:
-    "These coordinates overflow the program's 32-bit integer arithmetic, which wraps around: its cross products came " +
-    "out 0, so it took the segments for parallel with an end point on the other's line.",
 };
