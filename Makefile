@@ -1,7 +1,7 @@
 # Entry points: `make run`, `make check`, `make test`, `make package`,
 # `make deps` (as root), `make bench`, `make exhaustive`, `make format`,
-# `make lint`.
-.PHONY: program run check test package deps bench exhaustive format lint
+# `make lint`, `make web`, `make serve`, `make web-test`, `make web-bench`.
+.PHONY: program run check test package deps bench exhaustive format lint web serve web-test web-bench
 
 # The major version of clang-format and clang-tidy, named once for every script.
 CLANG_TOOLS_VERSION := $(shell cat tools/clang-tools-version)
@@ -74,3 +74,31 @@ format:
 # read by clang for those targets; fails on any finding.
 lint:
 	@bash tools/lint.sh
+
+# The page (web/) in build/web: the program module of the wasm preset, the
+# page's module bundled by esbuild, its HTML and CSS. The page's copy of the
+# program has no debug information (a seventh of the size); its code section
+# is unchanged, so build/wasm/segments.wasm still maps its locations to
+# source lines. Needs `npm ci`, which `make deps` runs.
+web:
+	@cmake --preset wasm >/dev/null
+	@cmake --build --preset wasm --target segments
+	@llvm-strip-14 --strip-debug build/wasm/segments.wasm -o build/wasm/segments-stripped.wasm
+	@node tools/build-web.mjs build/wasm/segments-stripped.wasm build/web
+
+# Serves build/web on 127.0.0.1 (PORT, 8000 by default) and prints the address.
+PORT ?= 8000
+serve: web
+	@node tools/serve-web.mjs build/web $(PORT)
+
+# The page's tests: its functions and its runner (on the wasm tree's trap
+# program) under node --test, and the page in headless chromium, whose
+# bytes are compared with the native program's.
+web-test: web program
+	@cmake --build --preset wasm --target wasm_trap_program
+	@SEGMENTS_NATIVE_PROGRAM=build/$(RUN_PRESET)/segments node --test tests/web/*.test.mjs
+
+# The page in headless chromium: the time from loading to the first answer
+# and the time of one run, printed.
+web-bench: web
+	@node bench/web_page_bench.mjs

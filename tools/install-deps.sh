@@ -37,4 +37,11 @@ apt-get install -y -qq --no-install-recommends \
   binutils strace valgrind \
   mandoc man-db lintian \
   "clang-format-$clang_tools" "clang-tidy-$clang_tools" black flake8 shellcheck >/dev/null
+# The page: Debian's chromium for its browser test and benchmark, with a
+# font for its text; node and npm, the machine's own where it has them,
+# else Debian's. Then the npm packages that package-lock.json pins (the WASI
+# shim, esbuild, playwright-core, prettier, eslint), which bring no browser.
+apt-get install -y -qq --no-install-recommends chromium fonts-dejavu-core >/dev/null
+command -v npm >/dev/null || apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+npm ci --no-audit --no-fund
 echo "dependencies installed"

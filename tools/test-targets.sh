@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the code's style (the `style` row: C++ layout, the layers' includes,
-# Python style, shell scripts), builds and tests every target whose toolchain is installed,
+# Python style, shell scripts, JavaScript), builds and tests every target whose toolchain is installed,
 # then names the rows it skipped with the command that installs what they
 # need, and says how each Windows target ran.
 #   TARGETS="native win32"  only these targets, in this order
@@ -15,7 +15,7 @@ clang_tools="$(cat tools/clang-tools-version)"
 
 # target | commands it needs | how to get them
 targets=(
-  "style|clang-format-$clang_tools black flake8 shellcheck python3 git|make deps"
+  "style|clang-format-$clang_tools black flake8 shellcheck python3 git node node_modules/.bin/prettier node_modules/.bin/eslint|make deps"
   "native|g++ musl-gcc cmake ninja|make deps"
   "native-glibc|g++ cmake ninja|make deps"
   "native-soft|g++ cmake ninja|make deps"
@@ -26,6 +26,7 @@ targets=(
   "win32|i686-w64-mingw32-g++-posix i686-w64-mingw32-objdump cmake ninja|make deps"
   "win64|x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump /usr/lib/wine/wine64 cmake ninja|make deps"
   "wasm|clang++-14 wasm-ld-14 /usr/lib/wasm32-wasi/libc.a /usr/lib/wasm32-wasi/libc++.a /usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi/libclang_rt.builtins-wasm32.a node llvm-addr2line-14 llvm-strip-14 cmake ninja|make deps"
+  "web|node chromium node_modules/.bin/esbuild node_modules/playwright-core clang++-14 wasm-ld-14 /usr/lib/wasm32-wasi/libc.a /usr/lib/wasm32-wasi/libc++.a /usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi/libclang_rt.builtins-wasm32.a llvm-strip-14 g++ musl-gcc cmake ninja|make deps"
 )
 
 failed=()
@@ -99,7 +100,8 @@ test_win32_in_vm() {
 }
 
 # The code's habits: C++ layout (clang-format), the layers' one-way includes,
-# the Python style and the shell scripts' (shellcheck). Every part runs, and
+# the Python style, the shell scripts' (shellcheck) and the JavaScript's
+# (prettier, eslint). Every part runs, and
 # each failure is named.
 test_style() {
   local status=0
@@ -107,7 +109,14 @@ test_style() {
   python3 tools/check_layers.py || status=1
   bash tools/check-python-style.sh || status=1
   bash tools/check-shell-style.sh || status=1
+  bash tools/check-js-style.sh || status=1
   return $status
+}
+
+# The page: its functions under node --test, then the page in headless
+# chromium against the native program (both built first by the target).
+test_web() {
+  make --no-print-directory web-test
 }
 
 # 64-bit Wine runs on every machine that runs 64-bit programs.
@@ -151,6 +160,7 @@ for row in "${selected[@]}"; do
     style) test_style ;;
     win32) test_win32 ;;
     win64) test_win64 ;;
+    web) test_web ;;
     *) test_target "$name" ;;
   esac || failed+=("$name")
 done

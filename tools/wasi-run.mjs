@@ -77,7 +77,9 @@ let trap = run(() => {
 const codeStart = trap ? codeSectionStart(bytes) : -1;
 for (let count = 0; trap; count++) {
   if (count === MostTrapsInARow) {
-    process.stderr.write(`wasi-run: the module trapped ${count} times while ending its run: ${trap.message}\n`);
+    process.stderr.write(
+      `wasi-run: the module trapped ${count} times while ending its run: ${trap.message}\n`,
+    );
     exitCode = TrapsExhaustedExitCode;
     break;
   }

@@ -70,7 +70,9 @@ export function codeSectionStart(bytes) {
 }
 
 function isStackExhausted(error) {
-  return !(error instanceof WebAssembly.RuntimeError) && StackExhausted.test(String(error?.message));
+  return (
+    !(error instanceof WebAssembly.RuntimeError) && StackExhausted.test(String(error?.message))
+  );
 }
 
 export function isTrap(error) {

@@ -1,0 +1,37 @@
+// Words for what the picture and the output show: the text alternative of
+// the picture, the verdict line, and the note on a "Yes" without a point.
+
+import { YES_WITHOUT_POINT } from "./geometry.js";
+
+function at(p) {
+  return `(${p.x}, ${p.y})`;
+}
+
+export function verdictText(answer, exitCode) {
+  switch (answer.kind) {
+    case "no":
+      return "No: the segments do not meet.";
+    case "yes":
+      return "Yes, with no crossing point: the note by the picture says why.";
+    case "crossing":
+      return `Yes: they cross at ${answer.xText},${answer.yText}.`;
+    case "error":
+      return `Run-time error ${answer.number} at ${answer.location}.`;
+    default:
+      return `The program ended with exit code ${exitCode}.`;
+  }
+}
+
+// The note under the picture, or "" when there is nothing to explain.
+export function noteText(answer, shape) {
+  return answer.kind === "yes" ? (YES_WITHOUT_POINT[shape] ?? "") : "";
+}
+
+// The text alternative of the picture.
+export function pictureText(points, answer) {
+  const [a, b, c, d] = points;
+  const segments = `Segment AB from ${at(a)} to ${at(b)}; segment CD from ${at(c)} to ${at(d)}.`;
+  if (answer.kind === "crossing")
+    return `${segments} A mark at ${answer.xText},${answer.yText} where they cross.`;
+  return segments;
+}
