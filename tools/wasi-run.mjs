@@ -7,7 +7,14 @@
 import { readFileSync } from "node:fs";
 import { basename } from "node:path";
 
-import { codeSectionStart, endAfterTrap, isTrap } from "../web/src/program/traps.js";
+import {
+  codeSectionStart,
+  endAfterTrap,
+  handBackTraps,
+  isTrap,
+  MostTrapsInARow,
+  TrapsExhaustedExitCode,
+} from "../web/src/program/traps.js";
 
 // `process` is the global one: importing "node:process" reads every property
 // of it, process.stdin too, which puts descriptor 0 into non-blocking mode,
@@ -53,13 +60,6 @@ const bytes = readFileSync(modulePath);
 const module = await WebAssembly.compile(bytes);
 const instance = await WebAssembly.instantiate(module, imports);
 
-// A trap while the module ends its run (its ending faults in turn) is
-// handed back again, as a native fault during the ending starts the ending
-// over with the new fault; the units already finalised are not run twice.
-// A bound keeps an ending that traps every time from looping for ever.
-const MostTrapsInARow = 16;
-const TrapsExhaustedExitCode = 255;
-
 function run(call) {
   try {
     call();
@@ -75,15 +75,13 @@ let trap = run(() => {
   exitCode = wasi.start(instance) ?? 0;
 });
 const codeStart = trap ? codeSectionStart(bytes) : -1;
-for (let count = 0; trap; count++) {
-  if (count === MostTrapsInARow) {
-    process.stderr.write(
-      `wasi-run: the module trapped ${count} times while ending its run: ${trap.message}\n`,
-    );
-    exitCode = TrapsExhaustedExitCode;
-    break;
-  }
-  const caught = trap;
-  trap = run(() => endAfterTrap(instance, caught, codeStart));
+const unended = handBackTraps(trap, (caught) =>
+  run(() => endAfterTrap(instance, caught, codeStart)),
+);
+if (unended) {
+  process.stderr.write(
+    `wasi-run: the module trapped ${MostTrapsInARow} times while ending its run: ${unended.message}\n`,
+  );
+  exitCode = TrapsExhaustedExitCode;
 }
 process.exitCode = exitCode;

@@ -5,7 +5,13 @@
 // ends), the same bytes that the native program writes to a pipe or file.
 
 import { File, OpenFile, WASI, WASIProcExit } from "@bjorn3/browser_wasi_shim";
-import { codeSectionStart, endAfterTrap, isTrap } from "./program/traps.js";
+import {
+  codeSectionStart,
+  endAfterTrap,
+  handBackTraps,
+  isTrap,
+  TrapsExhaustedExitCode,
+} from "./program/traps.js";
 
 // The compiled module and where its code section starts, which a trap's
 // location is counted from.
@@ -18,12 +24,6 @@ export async function loadProgram(url) {
     codeStart: codeSectionStart(bytes),
   };
 }
-
-// A trap while the module ends its run (its ending faults in turn) is
-// handed back again, as a native fault during the ending starts the ending
-// over; a bound keeps an ending that traps every time from looping.
-const MOST_TRAPS_IN_A_ROW = 16;
-const TRAPS_EXHAUSTED_EXIT_CODE = 255;
 
 // Runs `call` on the instance: { exitCode } when the module exits, { trap }
 // when it traps; any other error is the host's and goes on up.
@@ -41,16 +41,17 @@ function outcomeOf(call) {
 // run-time error message and exits, as the native program does after a
 // processor fault.
 function exitCodeAfterTraps(instance, first, codeStart) {
-  let outcome = { trap: first };
-  for (let count = 0; outcome.trap; count++) {
-    if (count === MOST_TRAPS_IN_A_ROW) return TRAPS_EXHAUSTED_EXIT_CODE;
-    const { trap } = outcome;
-    outcome = outcomeOf(() => endAfterTrap(instance, trap, codeStart));
+  let exitCode = TrapsExhaustedExitCode;
+  const endOnce = (trap) => {
+    const outcome = outcomeOf(() => endAfterTrap(instance, trap, codeStart));
     if (outcome.exitCode === undefined && !outcome.trap) {
       throw new Error("the program went on after a trap", { cause: trap });
     }
-  }
-  return outcome.exitCode;
+    if (!outcome.trap) exitCode = outcome.exitCode;
+    return outcome.trap ?? null;
+  };
+  handBackTraps(first, endOnce);
+  return exitCode;
 }
 
 // { stdout, stderr, exitCode } of one run on `input` (a Uint8Array), with

@@ -21,6 +21,12 @@
 //       Calls the module's segments_end_after_trap on `instance` with the
 //       trap's fault code and location. The module then exits through WASI's
 //       proc_exit, whatever the host does there (throws, or ends the process).
+//   handBackTraps(trap, endOnce)
+//       Hands `trap` back until the module's ending runs without a new trap:
+//       `endOnce(trap)` calls endAfterTrap through the host's own handling
+//       of proc_exit and returns the next trap, or null once the module
+//       exited. Returns null, or the last trap when MostTrapsInARow ran out;
+//       the run's exit code is then TrapsExhaustedExitCode.
 
 const AccessViolation = 0xc0000005;
 const IntegerDivideByZero = 0xc0000094;
@@ -98,4 +104,19 @@ export function trapLocation(error, codeStart) {
 
 export function endAfterTrap(instance, error, codeStart) {
   instance.exports.segments_end_after_trap(faultCodeOfTrap(error), trapLocation(error, codeStart));
+}
+
+// A trap while the module ends its run (its ending faults in turn) is
+// handed back again, as a native fault during the ending starts the ending
+// over with the new fault; the units already finalised are not run twice.
+// A bound keeps an ending that traps every time from looping for ever.
+export const MostTrapsInARow = 16;
+export const TrapsExhaustedExitCode = 255;
+
+export function handBackTraps(trap, endOnce) {
+  for (let count = 0; trap; count++) {
+    if (count === MostTrapsInARow) return trap;
+    trap = endOnce(trap);
+  }
+  return null;
 }
