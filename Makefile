@@ -70,8 +70,9 @@ format:
 	@for pass in 1 2; do bash tools/cpp-sources.sh | xargs -d '\n' clang-format-$(CLANG_TOOLS_VERSION) -i; done
 
 # clang-tidy over our sources (.clang-tidy): the glibc tree's compile
-# database, and the Windows sources in the win32 and win64 trees' databases
-# read by clang for those targets; fails on any finding.
+# database, the Windows sources in the win32 and win64 trees' databases read
+# by clang for those targets, and the WebAssembly sources in the wasm tree's;
+# fails on any finding.
 lint:
 	@bash tools/lint.sh
 
