@@ -4,6 +4,11 @@
 // process's. A trap is handed back to the module (web/src/program/traps.js),
 // which writes its output and its run-time error message and exits.
 //   node tools/wasi-run.mjs MODULE.wasm [ARGS...]
+// A standard descriptor that was closed when Node started reaches Node as
+// /dev/null; SEGMENTS_CLOSED_DESCRIPTORS=0,1 (any of 0, 1 and 2, as the
+// starter closed them) gives the module those descriptors not open instead
+// (tools/wasi-closed-descriptors.mjs). Like the rest of Node's environment,
+// the variable does not reach the module, whose environment is empty.
 import { readFileSync } from "node:fs";
 import { basename } from "node:path";
 
@@ -15,6 +20,11 @@ import {
   MostTrapsInARow,
   TrapsExhaustedExitCode,
 } from "../web/src/program/traps.js";
+import {
+  closeDescriptors,
+  closedDescriptors,
+  ClosedDescriptorsVariable,
+} from "./wasi-closed-descriptors.mjs";
 
 // `process` is the global one: importing "node:process" reads every property
 // of it, process.stdin too, which puts descriptor 0 into non-blocking mode,
@@ -37,6 +47,13 @@ if (!modulePath) {
   process.stderr.write("usage: node tools/wasi-run.mjs MODULE.wasm [ARGS...]\n");
   process.exit(2);
 }
+let closed;
+try {
+  closed = closedDescriptors(process.env[ClosedDescriptorsVariable]);
+} catch (error) {
+  process.stderr.write(`wasi-run: ${error.message}\n`);
+  process.exit(2);
+}
 
 // proc_exit ends the module's call by throwing this; the code is the run's.
 const exitSignal = Symbol("proc_exit");
@@ -51,6 +68,7 @@ const wasi = new WASI({
   stderr: 2,
 });
 const imports = wasi.getImportObject();
+closeDescriptors(imports.wasi_snapshot_preview1, closed);
 imports.wasi_snapshot_preview1.proc_exit = (code) => {
   exitCode = code;
   throw exitSignal;

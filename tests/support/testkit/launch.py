@@ -16,6 +16,12 @@ import unittest
 
 DEADLINE = 60  # seconds a run may take; then the program is killed, which fails its check
 
+# Names the standard descriptors closed for a run ("0,1"), for an emulator
+# that finds them open: Node reopens them on /dev/null before
+# tools/wasi-run.mjs starts, which reads this so that the module finds them
+# closed. Every run's environment names exactly its own closed descriptors.
+CLOSED_DESCRIPTORS_VARIABLE = "SEGMENTS_CLOSED_DESCRIPTORS"
+
 Outcome = collections.namedtuple("Outcome", "stdout stderr exit_code")
 
 
@@ -123,7 +129,7 @@ class StandardDescriptors:
             stdout=self.stdout,
             stderr=subprocess.PIPE if capture_stderr else subprocess.DEVNULL,
             preexec_fn=prepare_child if needs_preparing else None,
-            env=env,
+            env=naming_closed(env, closed),
         )
 
     def finish(self, proc, deadline=DEADLINE):
@@ -140,6 +146,16 @@ class StandardDescriptors:
             with open(self.out_path, "rb") as f:
                 out = f.read()
         return Outcome(out or b"", err or b"", proc.returncode)
+
+
+def naming_closed(env, closed):
+    """The environment of a run (`env`, or this process's) that names exactly
+    the `closed` descriptors: a value inherited from outside never counts."""
+    env = dict(os.environ if env is None else env)
+    env.pop(CLOSED_DESCRIPTORS_VARIABLE, None)
+    if closed:
+        env[CLOSED_DESCRIPTORS_VARIABLE] = ",".join(str(fd) for fd in closed)
+    return env
 
 
 def run_program(

@@ -26,12 +26,6 @@ OS_FAILURE = {
 # A platform whose values are another's where a case names no value of its own.
 SAME_NUMBERS_AS = {"wasm": "native"}
 
-# Platforms whose programs never find a standard descriptor closed, with why.
-NO_CLOSED_STANDARD_DESCRIPTORS = {
-    "wasm": "Node opens /dev/null on a standard descriptor that is closed when it starts, "
-    "so the module finds it open",
-}
-
 
 def for_platform(value, platform_name):
     """A value that may be an object keyed by platform, with a "default" entry."""
@@ -41,14 +35,6 @@ def for_platform(value, platform_name):
                 return value[name]
         return value.get("default")
     return value
-
-
-def closed_descriptor_limit(platform_name, *ends):
-    """Why a run whose standard input or output (`ends`: "closed", "pipe",
-    ...) is closed cannot be set up on the platform, or None."""
-    if "closed" in ends:
-        return NO_CLOSED_STANDARD_DESCRIPTORS.get(platform_name)
-    return None
 
 
 def os_failure(situation, platform_name="native"):
