@@ -7,13 +7,7 @@
 #include "platform/faults.h"
 #include "platform/fpu.h"
 #include "platform/platform.h"
-
-// The return address of the running function: the caller's next instruction.
-#if defined(__GNUC__)
-#define SEGMENTS_RETURN_ADDRESS() __builtin_return_address(0)
-#else
-#define SEGMENTS_RETURN_ADDRESS() nullptr
-#endif
+#include "platform/call_site.h"
 
 namespace extended::inline software_form {
 namespace {

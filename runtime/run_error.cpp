@@ -38,9 +38,9 @@ void RunErrorOfKind(std::uint32_t kind, std::uint32_t location) {
 }
 
 // Not inlined, so that its return address is the statement's own location.
-[[gnu::noinline]] void CheckIo() {
+[[gnu::noinline]] void CheckIo([[maybe_unused]] platform::CallSite site) {
     if (textio::IoResultCode() == 0) return;
-    RunErrorOfKind(KindPendingIo, platform::CodeLocation(__builtin_return_address(0)));
+    RunErrorOfKind(KindPendingIo, platform::CodeLocation(SEGMENTS_CALLER_ADDRESS(site)));
 }
 
 }  // namespace runtime

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/call_site.h"
+
 namespace runtime {
 
 // Set by the main flow before start-up: the error message goes to standard output.
@@ -36,7 +38,8 @@ inline constexpr std::uint32_t KindInvalidRelease = 2;
 
 // Ends the statement: a pending I/O code ends the program with its low 8
 // bits as the number, reported at the location just after this call.
-void CheckIo();
+// `site` is where CheckIo was called, for a target whose code cannot tell.
+void CheckIo(platform::CallSite site = SEGMENTS_CALL_SITE());
 
 // The number that a fault code of the platform's table maps to (255 for any
 // code without a row).

@@ -1,6 +1,7 @@
 // The runtime's own unit: the floating-point environment and the standard
 // streams at start-up; their writing out at the end.
 #include "platform/platform.h"
+#include "platform/call_site.h"
 #include "runtime/run_error.h"
 #include "runtime/start_program.h"
 #include "runtime/unit_table.h"
@@ -30,7 +31,7 @@ void RuntimeInitialisation() {
     // Output that could not be written out must not end the run as a
     // success: a run with no error of its own ends with the write's code.
     if (outputOpen && outputResult != 0 && ExitCode == 0) {
-        RunError(outputResult, platform::CodeLocation(__builtin_return_address(0)));
+        RunError(outputResult, platform::CodeLocation(SEGMENTS_RETURN_ADDRESS()));
     }
 }
 

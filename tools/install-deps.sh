@@ -16,6 +16,9 @@ dpkg --add-architecture arm64
 # programs, they run in a small virtual machine instead, made once with
 # debootstrap and mkfs.ext4 and started with qemu-system-x86_64. win64: the
 # 64-bit Windows program runs under wine64, which installs beside it.
+# wasm: clang-14 builds the WebAssembly module against Debian's wasi-libc and
+# libc++ for wasm32-wasi, wasm-ld (lld) links it, and llvm-14's tools
+# (llvm-addr2line, llvm-strip) read and strip it; Node's own WASI runs it.
 # Packages: mandoc lints the manual page, man renders it, and lintian checks
 # each .deb.
 dpkg --add-architecture i386
@@ -29,6 +32,8 @@ apt-get install -y -qq --no-install-recommends \
   g++-mingw-w64-i686 wine wine32:i386 \
   debootstrap qemu-system-x86 e2fsprogs \
   g++-mingw-w64-x86-64-posix wine64 \
+  clang-14 lld-14 llvm-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+  libclang-rt-14-dev-wasm32 nodejs \
   binutils strace valgrind \
   mandoc man-db lintian \
   "clang-format-$clang_tools" "clang-tidy-$clang_tools" black flake8 shellcheck >/dev/null

@@ -25,6 +25,7 @@ targets=(
   "fuzz|clang++ cmake ninja|make deps"
   "win32|i686-w64-mingw32-g++-posix i686-w64-mingw32-objdump cmake ninja|make deps"
   "win64|x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump /usr/lib/wine/wine64 cmake ninja|make deps"
+  "wasm|clang++-14 wasm-ld-14 /usr/lib/wasm32-wasi/libc.a /usr/lib/wasm32-wasi/libc++.a /usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi/libclang_rt.builtins-wasm32.a node llvm-addr2line-14 llvm-strip-14 cmake ninja|make deps"
 )
 
 failed=()

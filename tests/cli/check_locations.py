@@ -181,8 +181,9 @@ def main():
     with tempfile.TemporaryDirectory() as workdir:
         for run in RUNS:
             what, exit_code, where = run[0], platforms.for_platform(run[4], args.platform), run[5]
-            if exit_code is None:
-                unsupported.append(what)
+            closed = platforms.closed_descriptor_limit(args.platform, run[2], run[3])
+            if exit_code is None or closed is not None:
+                unsupported.append(f"{what} ({closed})" if closed else what)
                 continue
             ran = run_once(command, tracer, run, workdir)
             if ran is None:

@@ -114,6 +114,9 @@ class Runner:
         skip = platforms.skip_reason(case.get("skip_on", {}), args.target, args.platform)
         if skip is not None:
             return f"{skip[0]}: {skip[1]}"
+        closed = platforms.closed_descriptor_limit(args.platform, case.get("stdin_from"), case.get("stdout_to"))
+        if closed is not None:
+            return f"{args.platform}: {closed}"
         if case.get("x86_only") and not self.x86:
             return "the programs do not run on an x86 processor here"
         if case.get("static_only") and not self.static:

@@ -1,8 +1,10 @@
 """What differs between the platforms the tests run on.
 
 A platform is the set of expected values a build uses ("native" for Linux,
-"win32" for both Windows processors, whose OS error numbers are the same); a
-target names a build where its limits differ from its platform's ("win64").
+"win32" for both Windows processors, whose OS error numbers are the same,
+"wasm" for the WebAssembly module under Node's WASI, which reports the host's
+errors in Linux's numbers); a target names a build where its limits differ
+from its platform's ("win64").
 """
 import platform
 
@@ -21,11 +23,32 @@ OS_FAILURE = {
 }
 
 
+# A platform whose values are another's where a case names no value of its own.
+SAME_NUMBERS_AS = {"wasm": "native"}
+
+# Platforms whose programs never find a standard descriptor closed, with why.
+NO_CLOSED_STANDARD_DESCRIPTORS = {
+    "wasm": "Node opens /dev/null on a standard descriptor that is closed when it starts, "
+    "so the module finds it open",
+}
+
+
 def for_platform(value, platform_name):
     """A value that may be an object keyed by platform, with a "default" entry."""
     if isinstance(value, dict):
-        return value.get(platform_name, value.get("default"))
+        for name in (platform_name, SAME_NUMBERS_AS.get(platform_name)):
+            if name in value:
+                return value[name]
+        return value.get("default")
     return value
+
+
+def closed_descriptor_limit(platform_name, *ends):
+    """Why a run whose standard input or output (`ends`: "closed", "pipe",
+    ...) is closed cannot be set up on the platform, or None."""
+    if "closed" in ends:
+        return NO_CLOSED_STANDARD_DESCRIPTORS.get(platform_name)
+    return None
 
 
 def os_failure(situation, platform_name="native"):
