@@ -17,8 +17,9 @@ else()
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   if(googletest_wasi)
     foreach(library gtest gtest_main gmock gmock_main)
-      # After GoogleTest's own -fexceptions, so this one wins.
-      target_compile_options(${library} PRIVATE -fno-exceptions)
+      # After GoogleTest's own -fexceptions, so this one wins; public, so
+      # that the tests see GoogleTest's headers as the library was built.
+      target_compile_options(${library} PUBLIC -fno-exceptions)
       target_compile_definitions(${library} PUBLIC GTEST_HAS_STREAM_REDIRECTION=0)
     endforeach()
   endif()

@@ -81,14 +81,16 @@ def collect_runs(case_files, platform):
 def main():
     parser = argparse.ArgumentParser()
     launch.add_program_options(parser)
-    parser.add_argument("--batch-runner", required=True)
+    parser.add_argument(
+        "--batch-command", required=True, help="the batch runner with its emulator or host, ';'-separated"
+    )
     parser.add_argument("--platform", default="native")
     parser.add_argument("case_files", nargs="+")
     args = parser.parse_args()
     emulator = launch.split_emulator(args.emulator)
 
     runs, left_out = collect_runs(args.case_files, args.platform)
-    batch = run_batch(emulator + [args.batch_runner], [stdin_bytes for _, stdin_bytes in runs])
+    batch = run_batch(launch.split_emulator(args.batch_command), [stdin_bytes for _, stdin_bytes in runs])
     failures = []
     for (name, stdin_bytes), (batch_out, batch_code) in zip(runs, batch):
         run = launch.run_program(launch.program_command(args), stdin_bytes)
