@@ -145,7 +145,9 @@ class Runner:
             found.append(f"trace {outcome.stderr!r}, expected {cases.to_bytes(case['stderr'])!r}")
         if match and match.groups() and "location" in case and self.resolver:
             location = int(match.group(1), 16)
-            why = self.resolver.check(program, location, case["location"], self.x86, self.args.extended_form)
+            why = self.resolver.check(
+                program, location, case["location"], self.x86, self.args.extended_form, self.args.platform
+            )
             if why:
                 found.append(why)
         return found
