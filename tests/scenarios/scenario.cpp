@@ -98,7 +98,7 @@ void DivideIntegerByZero() {
     __asm__ volatile("divl %2" : "+a"(quotient), "+d"(remainder) : "r"(divisor));  // fault: integer divide
     zeroDivisor = quotient;
 #else
-    (void)divisor;                            // this processor gives a result instead of a fault
+    (void)divisor;                                      // this processor gives a result instead of a fault
 #endif
 }
 
