@@ -1,13 +1,14 @@
 // The operations of extended.h on the software arithmetic. Each runs under
 // the control word that the platform's FPU last loaded; an
 // exception that the word leaves unmasked ends the run as the processor's
-// fault would, at the statement that called the operation.
+// fault would, at the statement that called the operation. (On WebAssembly,
+// where no return address can be read, at the operation's own check here.)
 #include "extended/soft_core.h"
 #include "extended/soft_parts.h"
+#include "platform/call_site.h"
 #include "platform/faults.h"
 #include "platform/fpu.h"
 #include "platform/platform.h"
-#include "platform/call_site.h"
 
 namespace extended::inline software_form {
 namespace {

@@ -1,7 +1,7 @@
 // The runtime's own unit: the floating-point environment and the standard
 // streams at start-up; their writing out at the end.
-#include "platform/platform.h"
 #include "platform/call_site.h"
+#include "platform/platform.h"
 #include "runtime/run_error.h"
 #include "runtime/start_program.h"
 #include "runtime/unit_table.h"

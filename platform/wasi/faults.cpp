@@ -53,7 +53,8 @@ void RaiseFault(std::uint32_t faultCode, std::uint32_t location) {
 // name; `location` is the trapping instruction's offset in the code section.
 // The shadow stack pointer is put back first, before anything needs the
 // stack: after a trap it stays where the trapped code left it, which may
-// be past the stack's end.
+// be past the stack's end. So this function must keep nothing in memory
+// (no local whose address is taken): its own frame would come before that.
 extern "C" [[clang::export_name("segments_end_after_trap")]] void SegmentsEndAfterTrap(std::uint32_t faultCode,
                                                                                        std::uint32_t location) {
     if (platform::installedHandler == nullptr) platform::wasi::ExitCall(platform::UnhandledTrapExitCode);

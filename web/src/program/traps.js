@@ -28,14 +28,19 @@ const IntegerOverflow = 0xc0000095;
 const StackOverflow = 0xc00000fd;
 const IllegalInstruction = 0xc000001d;
 
-// The engine's words for each trap (V8's, as Node and Chromium give them).
+// The engine's words for each trap: V8's, as Node and Chromium give them,
+// and SpiderMonkey's where they differ.
 const FaultCodeByMessage = [
-  [/memory access out of bounds/, AccessViolation],
-  [/table index is out of bounds|null function|signature mismatch/, AccessViolation],
+  [/out of bounds/, AccessViolation],
+  [/null function|signature mismatch|indirect call/, AccessViolation],
   [/divide by zero|remainder by zero/, IntegerDivideByZero],
   [/integer overflow|divide result unrepresentable/, IntegerOverflow],
   [/unreachable/, IllegalInstruction],
 ];
+
+// Running out of the engine's own stack is no RuntimeError: V8 throws a
+// RangeError, SpiderMonkey an InternalError ("too much recursion").
+const StackExhausted = /call stack|too much recursion/i;
 
 const CodeSectionId = 10;
 
@@ -51,7 +56,9 @@ function readUnsigned(bytes, at) {
 }
 
 export function codeSectionStart(bytes) {
-  const view = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes.buffer ?? bytes);
+  const view = ArrayBuffer.isView(bytes)
+    ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength)
+    : new Uint8Array(bytes);
   let at = 8; // magic and version
   while (at < view.length) {
     const id = view[at];
@@ -62,15 +69,16 @@ export function codeSectionStart(bytes) {
   return -1;
 }
 
+function isStackExhausted(error) {
+  return !(error instanceof WebAssembly.RuntimeError) && StackExhausted.test(String(error?.message));
+}
+
 export function isTrap(error) {
-  return (
-    error instanceof WebAssembly.RuntimeError ||
-    (error instanceof RangeError && /call stack/i.test(error.message))
-  );
+  return error instanceof WebAssembly.RuntimeError || isStackExhausted(error);
 }
 
 export function faultCodeOfTrap(error) {
-  if (error instanceof RangeError) return StackOverflow;
+  if (isStackExhausted(error)) return StackOverflow;
   for (const [pattern, code] of FaultCodeByMessage) {
     if (pattern.test(error.message)) return code;
   }
