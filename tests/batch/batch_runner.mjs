@@ -18,7 +18,17 @@
 // fills and at the end, as to the pipe of the black-box tests. A trap ends a
 // run as the command-line runner ends it: with the run-time error message
 // that the fault table gives.
-import { closeSync, mkdtempSync, openSync, readFileSync, readSync, rmSync, writeFileSync, writeSync } from "node:fs";
+import {
+  closeSync,
+  existsSync,
+  mkdtempSync,
+  openSync,
+  readFileSync,
+  readSync,
+  rmSync,
+  writeFileSync,
+  writeSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setFlagsFromString } from "node:v8";
@@ -122,6 +132,14 @@ function runRecord(program, input, folder) {
   return { output: readFileSync(outputPath), exitCode };
 }
 
+// The records' files in memory where a memory file system is mounted: on a
+// disk, the write and truncation of two files per run made the runner
+// wait for the disk more than it ran (200 runs/s in place of 770).
+function recordFolder() {
+  const base = existsSync("/dev/shm") ? "/dev/shm" : tmpdir();
+  return mkdtempSync(join(base, "segments-batch-"));
+}
+
 function writeAll(bytes) {
   for (let at = 0; at < bytes.length; ) at += writeSync(1, bytes, at, bytes.length - at);
 }
@@ -132,7 +150,7 @@ function main(argv) {
     return MalformedInput;
   }
   const program = compileProgram(argv[0]);
-  const folder = mkdtempSync(join(tmpdir(), "segments-batch-"));
+  const folder = recordFolder();
   try {
     const reader = new RecordReader(0);
     for (let record = 1; ; ++record) {
