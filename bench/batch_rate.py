@@ -6,7 +6,9 @@ tests/batch/batch_runner.mjs), on the same records: the black-box cases'
 inputs that a record can express, repeated up to --records. Each runner
 takes the whole stream --repetitions times; the figure is the median of the
 wall times, from the start of the runner's process to its end, so Node's
-start and the module's one compilation are in it. Both runners' answers
+start and the module's one compilation are in it. The native runner takes
+the stream --native-rounds times over in each pass, so that its pass lasts
+long enough to be timed on a busy machine. Both runners' answers
 must agree (code locations masked), or the figures would not be of the same
 work. Prints the two figures and their ratio.
 """
@@ -46,6 +48,7 @@ def main():
     parser.add_argument("--module", required=True, help="the program's WebAssembly module")
     parser.add_argument("--records", type=int, default=20000)
     parser.add_argument("--repetitions", type=int, default=3)
+    parser.add_argument("--native-rounds", type=int, default=20)
     args = parser.parse_args()
 
     case_files = sorted(glob.glob(os.path.join(SOURCE_DIR, "tests", "cli", "cases", "*.json")))
@@ -54,7 +57,7 @@ def main():
     inputs = [distinct[i % len(distinct)] for i in range(args.records)]
     wasm_command = ["node", os.path.join(SOURCE_DIR, "tests", "batch", "batch_runner.mjs"), args.module]
 
-    native_rate, native_answers = rate("native", [args.native_runner], inputs, args.repetitions)
+    native_rate, native_answers = rate("native", [args.native_runner], inputs * args.native_rounds, args.repetitions)
     wasm_rate, wasm_answers = rate("wasm", wasm_command, inputs, args.repetitions)
     differ = sum(
         1
@@ -66,7 +69,8 @@ def main():
         return 1
 
     print(
-        f"batch runs, {len(inputs)} records ({len(distinct)} distinct black-box inputs), median of {args.repetitions}"
+        f"batch runs, {len(inputs)} records ({len(distinct)} distinct black-box inputs; native: {args.native_rounds}"
+        f" times over), median of {args.repetitions} passes"
     )
     print("| runner | runs/s | ratio to native |")
     print("|---|---|---|")
