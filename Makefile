@@ -1,7 +1,7 @@
 # Entry points: `make run`, `make check`, `make test`, `make package`,
-# `make deps` (as root), `make bench`, `make exhaustive`, `make format`,
-# `make lint`, `make web`, `make serve`, `make web-test`, `make web-bench`.
-.PHONY: program run check test package deps bench exhaustive format lint web serve web-test web-bench
+# `make deps` (as root), `make bench`, `make bench-wasm`, `make exhaustive`,
+# `make format`, `make lint`, `make web`, `make serve`, `make web-test`, `make web-bench`.
+.PHONY: program run check test package deps bench bench-wasm exhaustive format lint web serve web-test web-bench
 
 # The major version of clang-format and clang-tidy, named once for every script.
 CLANG_TOOLS_VERSION := $(shell cat tools/clang-tools-version)
@@ -53,6 +53,18 @@ bench: program
 	@cmake --build --preset native-soft --target extended_forms_bench
 	@python3 bench/report.py --build-dir build/native-glibc --software-build-dir build/native-soft \
 	  --program build/$(RUN_PRESET)/segments
+
+# The batch runners' runs per second on the same records: the native one
+# (the program's own tree) and the WebAssembly one under Node (the wasm
+# tree's module). Prints both figures and their ratio; ARGS passes options:
+# ARGS="--records 5000 --repetitions 5".
+bench-wasm:
+	@cmake --preset $(RUN_PRESET) >/dev/null
+	@cmake --build --preset $(RUN_PRESET) --target batch_runner
+	@cmake --preset wasm >/dev/null
+	@cmake --build --preset wasm --target segments
+	@python3 bench/batch_rate.py --native-runner build/$(RUN_PRESET)/tests/batch/batch_runner \
+	  --module build/wasm/segments.wasm $(ARGS)
 
 # FormatReal(x, 0, 3) on every finite float32 value against an exact
 # reference, on two threads (minutes; neither `make test` nor CI runs it).

@@ -1,46 +1,17 @@
 // Runs a WASI (preview 1) module under Node's own WASI, as a native program
 // runs: standard input, output and error are descriptors 0, 1 and 2, the
 // arguments follow the module's path, and the module's exit code is the
-// process's. A trap is handed back to the module (web/src/program/traps.js),
-// which writes its output and its run-time error message and exits.
+// process's. A trap is handed back to the module (tools/wasi-instance.mjs).
 //   node tools/wasi-run.mjs MODULE.wasm [ARGS...]
 // A standard descriptor that was closed when Node started reaches Node as
 // /dev/null; SEGMENTS_CLOSED_DESCRIPTORS=0,1 (any of 0, 1 and 2, as the
 // starter closed them) gives the module those descriptors not open instead
 // (tools/wasi-closed-descriptors.mjs). Like the rest of Node's environment,
 // the variable does not reach the module, whose environment is empty.
-import { readFileSync } from "node:fs";
 import { basename } from "node:path";
 
-import {
-  codeSectionStart,
-  endAfterTrap,
-  handBackTraps,
-  isTrap,
-  MostTrapsInARow,
-  TrapsExhaustedExitCode,
-} from "../web/src/program/traps.js";
-import {
-  closeDescriptors,
-  closedDescriptors,
-  ClosedDescriptorsVariable,
-} from "./wasi-closed-descriptors.mjs";
-
-// `process` is the global one: importing "node:process" reads every property
-// of it, process.stdin too, which puts descriptor 0 into non-blocking mode,
-// and the module's reads would fail with EAGAIN instead of waiting. Nothing
-// here may touch process.stdin.
-
-// Node marks its WASI as experimental on standard error at every start;
-// that line is not the module's, and would break the tests that check
-// standard error byte by byte. Other warnings still show.
-const emitWarning = process.emitWarning;
-process.emitWarning = (warning, ...rest) => {
-  const type = typeof rest[0] === "string" ? rest[0] : rest[0]?.type;
-  if (type === "ExperimentalWarning" && /WASI/.test(String(warning))) return;
-  emitWarning.call(process, warning, ...rest);
-};
-const { WASI } = await import("node:wasi");
+import { closedDescriptors, ClosedDescriptorsVariable } from "./wasi-closed-descriptors.mjs";
+import { compileProgram, runInstance } from "./wasi-instance.mjs";
 
 const [modulePath, ...args] = process.argv.slice(2);
 if (!modulePath) {
@@ -55,51 +26,10 @@ try {
   process.exit(2);
 }
 
-// proc_exit ends the module's call by throwing this; the code is the run's.
-const exitSignal = Symbol("proc_exit");
-let exitCode = 0;
-
-const wasi = new WASI({
-  version: "preview1",
-  args: [basename(modulePath), ...args],
-  env: {},
-  stdin: 0,
-  stdout: 1,
-  stderr: 2,
-});
-const imports = wasi.getImportObject();
-closeDescriptors(imports.wasi_snapshot_preview1, closed);
-imports.wasi_snapshot_preview1.proc_exit = (code) => {
-  exitCode = code;
-  throw exitSignal;
-};
-
-const bytes = readFileSync(modulePath);
-const module = await WebAssembly.compile(bytes);
-const instance = await WebAssembly.instantiate(module, imports);
-
-function run(call) {
-  try {
-    call();
-    return null;
-  } catch (error) {
-    if (error === exitSignal) return null;
-    if (isTrap(error)) return error;
-    throw error;
-  }
-}
-
-let trap = run(() => {
-  exitCode = wasi.start(instance) ?? 0;
-});
-const codeStart = trap ? codeSectionStart(bytes) : -1;
-const unended = handBackTraps(trap, (caught) =>
-  run(() => endAfterTrap(instance, caught, codeStart)),
+const program = compileProgram(modulePath);
+process.exitCode = runInstance(
+  program,
+  [basename(modulePath), ...args],
+  { stdin: 0, stdout: 1, stderr: 2 },
+  closed,
 );
-if (unended) {
-  process.stderr.write(
-    `wasi-run: the module trapped ${MostTrapsInARow} times while ending its run: ${unended.message}\n`,
-  );
-  exitCode = TrapsExhaustedExitCode;
-}
-process.exitCode = exitCode;

@@ -159,7 +159,9 @@ class Runner:
         if match and "location" in case and self.resolver:
             rules = case["location"] if isinstance(case["location"], list) else [case["location"]]
             for digits, rule in zip(match.groups(), rules):
-                why = self.resolver.check(program, int(digits, 16), rule, self.x86, self.args.extended_form)
+                why = self.resolver.check(
+                    program, int(digits, 16), rule, self.x86, self.args.extended_form, self.args.platform
+                )
                 if why:
                     found.append(why)
         return found

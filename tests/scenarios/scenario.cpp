@@ -1,5 +1,7 @@
 #include "tests/scenarios/scenario.h"
 
+#include <cstdint>
+
 #include "platform/machine_config.h"
 #include "platform/platform.h"
 #include "runtime/run_error.h"
@@ -73,10 +75,17 @@ volatile std::uint32_t deepestLevel = 0xFFFFFFFF;
 
 // The faulting instructions are written out for x86, where the language
 // itself would call them undefined; elsewhere the plain statement stands in.
+// In WebAssembly address 0 is ordinary linear memory, so a null write would
+// succeed: there the write goes just below the end of the 32-bit address
+// space, far past the module's memory, and traps as an invalid access, as a
+// null write faults elsewhere.
 void WriteThroughNull() {
     void* target = nullTarget;
 #if defined(__x86_64__) || defined(__i386__)
     __asm__ volatile("movl $1, (%0)" : : "r"(target) : "memory");  // fault: null write
+#elif defined(__wasm__)
+    const std::uintptr_t belowTheTop = reinterpret_cast<std::uintptr_t>(target) - sizeof(int);
+    *reinterpret_cast<volatile int*>(belowTheTop) = 1;  // fault: null write
 #else
     *static_cast<volatile int*>(target) = 1;  // fault: null write
 #endif
@@ -89,7 +98,7 @@ void DivideIntegerByZero() {
     __asm__ volatile("divl %2" : "+a"(quotient), "+d"(remainder) : "r"(divisor));  // fault: integer divide
     zeroDivisor = quotient;
 #else
-    (void)divisor;                            // this processor gives a result instead of a fault
+    (void)divisor;                                      // this processor gives a result instead of a fault
 #endif
 }
 

@@ -137,6 +137,7 @@ TEST(ClassifyNegativeZero, ZeroNumeratorOverNegativeDenominatorGivesA) {
     EXPECT_EQ(got.y, 0.0);
 }
 
+#if GTEST_HAS_DEATH_TEST
 // Under a control word that unmasks the precision exception, each quotient
 // is an operation that may end the run: both are computed before the range
 // test, so an inexact ParamU ends it though ParamT and the point are exact.
@@ -175,6 +176,14 @@ TEST(ClassifyFaultDeathTest, InexactParameterEndsTheRunWhenPrecisionIsUnmasked) 
         EXPECT_EXIT(ClassifyUnder(t), testing::ExitedWithCode(t.exitCode), "") << t.what;
     }
 }
+#else
+// The fault ends the run, which here is a child process of the test; a
+// WebAssembly instance under WASI has no process to fork. There the scenario
+// program masked_main_flow shows the same fault, one run of its module each.
+TEST(ClassifyFaultDeathTest, InexactParameterEndsTheRunWhenPrecisionIsUnmasked) {
+    GTEST_SKIP() << "no death tests: WASI has no child process to end";
+}
+#endif
 
 }  // namespace
 }  // namespace app

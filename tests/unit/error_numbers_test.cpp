@@ -11,12 +11,14 @@
 #include "runtime/run_error.h"
 #include "textio/text_stream.h"
 
-#if __has_include(<unistd.h>)
+#if GTEST_HAS_DEATH_TEST && __has_include(<unistd.h>)
 #include <unistd.h>
 #endif
 
 namespace runtime {
 namespace {
+
+#if GTEST_HAS_DEATH_TEST
 
 // The message goes to standard output; the child sends it to standard error
 // instead, where the death test can read it.
@@ -109,6 +111,15 @@ TEST(CheckIoDeathTest, EndsTheRunOnlyWhenACodeIsPending) {
         },
         testing::ExitedWithCode(105), "");
 }
+#else
+// Each of these runs ends the process, which here is a child process of the
+// test; a WebAssembly instance under WASI has no process to fork. There the
+// scenario program pending_code shows the pending code's number, one run of
+// its module each.
+TEST(RunErrorDeathTest, KindsPendingCodesAndMessages) {
+    GTEST_SKIP() << "no death tests: WASI has no child process to end (5 tests of error numbers left out)";
+}
+#endif
 
 TEST(FaultErrorNumber, MapsEveryRowOfTheFaultTable) {
     struct Row {

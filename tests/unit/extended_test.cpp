@@ -17,8 +17,9 @@ namespace extended {
 namespace {
 
 constexpr std::uint16_t AllMasked = 0x133F;
-constexpr std::uint16_t ProgramWord = 0x1332;
-constexpr std::uint16_t NothingMasked = 0x1300;
+// The control words of the fault tests, which run where death tests do.
+[[maybe_unused]] constexpr std::uint16_t ProgramWord = 0x1332;
+[[maybe_unused]] constexpr std::uint16_t NothingMasked = 0x1300;
 
 constexpr std::uint64_t One = 0x8000000000000000U;  // the significand of a power of two
 
@@ -177,6 +178,7 @@ TEST_F(ExtendedMasked, ComparisonsTreatZerosAsEqualAndNaNsAsUnordered) {
 }
 
 // ----------------------------------------------------------------------------
+#if GTEST_HAS_DEATH_TEST
 // Faults. The child installs a handler that exits with the low byte of the
 // fault code, loads a control word and runs the operation; a follow-up
 // operation reaches the x87, which reports a pending exception only at
@@ -232,8 +234,17 @@ TEST(ExtendedFaults, UnmaskedInexactUnderflowAndDenormalFault) {
     EXPECT_EXIT(RunUnder(NothingMasked, [] { (void)ExtendedFromDouble(DoubleFrom(1)); }), denormalFault, "");
     EXPECT_EXIT(RunUnder(0x133D, [] { (void)Add(Make(0x0000, 1), ExtendedFromInt64(1)); }), denormalFault, "");
 }
+#else
+// A fault ends the run, which here is a child process of the test; a
+// WebAssembly instance under WASI has no process to fork. There the scenario
+// program extended_fault shows these faults, one run of its module each.
+constexpr const char* NoChildProcess = "no death tests: WASI has no child process to end";
+TEST(ExtendedFaults, ProgramWordFaultsOnInvalidZeroDivideAndOverflowOnly) { GTEST_SKIP() << NoChildProcess; }
+TEST(ExtendedFaults, UnmaskedInexactUnderflowAndDenormalFault) { GTEST_SKIP() << NoChildProcess; }
+TEST(ExtendedFaults, SoftwareFormLocatesTheCaller) { GTEST_SKIP() << NoChildProcess; }
+#endif
 
-#if defined(SEGMENTS_SOFT_EXTENDED)
+#if defined(SEGMENTS_SOFT_EXTENDED) && GTEST_HAS_DEATH_TEST
 // The software form reports the statement that called the operation.
 std::uint32_t callerStart = 0;
 

@@ -3,7 +3,11 @@
 // stand-in machine.
 #include <cstdint>
 #include <cstring>
+// A WebAssembly instance under WASI runs a single thread, and its C++ library
+// has no std::thread: the per-thread rule is skipped there.
+#if !defined(__wasi__)
 #include <thread>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -133,6 +137,9 @@ TEST_F(FpuMaskTest, ValueReplacesTheMasksOfTheCurrentWordOrLeavesIt) {
 // The loaded word is the thread's own: a new thread starts with the word of
 // a reset FPU, whatever another thread loaded, and leaves that one alone.
 TEST_F(FpuMaskTest, LoadedWordBelongsToItsThread) {
+#if defined(__wasi__)
+    GTEST_SKIP() << "WASI runs a single thread: no second thread to start";
+#else
     constexpr std::uint16_t MainThreadWord = 0x133F;
     constexpr std::uint16_t OtherThreadWord = 0x1332;
     platform::ResetFpu(MainThreadWord);
@@ -145,6 +152,7 @@ TEST_F(FpuMaskTest, LoadedWordBelongsToItsThread) {
     EXPECT_EQ(seenByNewThread, ProcessControlWord);
     EXPECT_EQ(platform::LoadedFpuControlWord(), MainThreadWord);
     platform::ResetFpu(ProcessControlWord);
+#endif
 }
 
 }  // namespace

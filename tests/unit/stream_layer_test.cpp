@@ -5,7 +5,11 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+// A WebAssembly instance under WASI runs a single thread, and its C++ library
+// has no std::thread: the per-thread rule is skipped there.
+#if !defined(__wasi__)
 #include <thread>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -159,6 +163,10 @@ TEST(IoResult, LastCodeWinsAndEachThreadHasItsOwn) {
     SetIoResultCode(CodeNotOpen);
     SetIoResultCode(WriteFailure);
     EXPECT_EQ(IoResultCode(), WriteFailure);
+#if defined(__wasi__)
+    SetIoResultCode(0);
+    GTEST_SKIP() << "WASI runs a single thread: no second thread to start";
+#else
     std::uint32_t seenByNewThread = 1;
     std::uint32_t leftByNewThread = 0;
     std::thread other([&] {
@@ -171,6 +179,7 @@ TEST(IoResult, LastCodeWinsAndEachThreadHasItsOwn) {
     EXPECT_EQ(leftByNewThread, CodeMalformedNumber);
     EXPECT_EQ(IoResultCode(), WriteFailure);
     SetIoResultCode(0);
+#endif
 }
 
 // ---------------------------------------------------------------------------

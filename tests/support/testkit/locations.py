@@ -6,6 +6,8 @@ import os
 import re
 import subprocess
 
+from testkit import platforms
+
 
 class Resolver:
     def __init__(self, addr2line, source_dir, objdump=""):
@@ -64,15 +66,15 @@ class Resolver:
                 return match.group(2)
         return ""
 
-    def check(self, program, location, rule, x86, extended_form):
+    def check(self, program, location, rule, x86, extended_form, platform_name="native"):
         """An empty string when `location` satisfies `rule`, else why not."""
         kind = rule["rule"]
         if kind == "extended":
             if extended_form != "soft":
                 return self.check(program, location, dict(rule, rule="in"), x86, extended_form)
-            want_path = self.source_path(rule["calling_file"])
+            want_file = platforms.OPERATION_CHECK_FILE.get(platform_name, rule["calling_file"])
             _, path, _ = self.resolve(program, location)
-            return "" if path == want_path else f"{hex(location)} resolves to {path}, not the calling file"
+            return "" if path == self.source_path(want_file) else f"{hex(location)} resolves to {path}, not {want_file}"
         if kind in ("line", "after"):
             why = self.check_line(program, location, rule)
         else:

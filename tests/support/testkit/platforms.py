@@ -27,6 +27,12 @@ OS_FAILURE = {
 SAME_NUMBERS_AS = {"wasm": "native"}
 
 
+# Platforms whose code cannot read a return address (WebAssembly): there the
+# software arithmetic locates a fault at the operation's own check, in this
+# file, not at the statement that called the operation.
+OPERATION_CHECK_FILE = {"wasm": "extended/soft_form.cpp"}
+
+
 def for_platform(value, platform_name):
     """A value that may be an object keyed by platform, with a "default" entry."""
     if isinstance(value, dict):
