@@ -141,7 +141,7 @@ function recordFolder() {
 }
 
 function writeAll(bytes) {
-  for (let at = 0; at < bytes.length; ) at += writeSync(1, bytes, at, bytes.length - at);
+  for (let at = 0; at < bytes.length;) at += writeSync(1, bytes, at, bytes.length - at);
 }
 
 function main(argv) {
@@ -159,7 +159,9 @@ function main(argv) {
       const input = reader.bytes(length);
       if (input.length !== length) refuse("fewer bytes than the length says", record);
       const { output, exitCode } = runRecord(program, input, folder);
-      writeAll(Buffer.concat([Buffer.from(`${output.length}\n`), output, Buffer.from(`${exitCode}\n`)]));
+      writeAll(
+        Buffer.concat([Buffer.from(`${output.length}\n`), output, Buffer.from(`${exitCode}\n`)]),
+      );
       if (record % RunsBetweenCollections === 0) collectGarbage();
     }
   } finally {
