@@ -2,11 +2,11 @@
 
 const SVG_NS = "http://www.w3.org/2000/svg";
 
-function element(spec) {
-  const el = document.createElementNS(SVG_NS, spec.tag);
-  for (const [name, value] of Object.entries(spec.attrs)) el.setAttribute(name, String(value));
-  if (spec.text !== undefined) el.textContent = spec.text;
-  for (const child of spec.children) el.append(element(child));
+function element(node) {
+  const el = document.createElementNS(SVG_NS, node.tag);
+  for (const [name, value] of Object.entries(node.attrs)) el.setAttribute(name, String(value));
+  if (node.text !== undefined) el.textContent = node.text;
+  for (const child of node.children) el.append(element(child));
   return el;
 }
 
