@@ -19,13 +19,15 @@ void Finalise0() { scenario::Trace("f0 "); }
 
 void Initialise2() {
     scenario::Trace("i2 ");
-    if (test_support::ArgumentIs(faultIn, "init") || test_support::ArgumentIs(faultIn, "both"))
+    if (test_support::ArgumentIs(faultIn, "init") || test_support::ArgumentIs(faultIn, "both")) {
         scenario::WriteThroughNull();
+    }
 }
 void Finalise2() {
     scenario::Trace("f2 ");
-    if (test_support::ArgumentIs(faultIn, "final") || test_support::ArgumentIs(faultIn, "both"))
+    if (test_support::ArgumentIs(faultIn, "final") || test_support::ArgumentIs(faultIn, "both")) {
         scenario::WriteThroughNull();
+    }
 }
 
 void Initialise3() { scenario::Trace("i3 "); }
