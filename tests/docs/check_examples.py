@@ -2,7 +2,11 @@
 """Runs the example commands of the project's Markdown documents and compares
 what they print with the output that the documents show, line by line.
 
-An example is a fenced block with lines that start with "$ ": each such line
+The documents are every Markdown file at the project's root and under doc/,
+found when the check runs, so that a new document's examples are run too.
+An example is a fenced block of shell (opened by ``` or ```sh; a block of
+another language, such as ```text for a picture of a terminal, is never run)
+with lines that start with "$ ": each such line
 begins a command, the lines after it continue the command while bash cannot
 parse it yet, and the lines after those are what the command prints. The
 commands of one block run in order in one bash, from the project's root, so
@@ -47,20 +51,35 @@ MASK = re.compile(r"\.\.\.|\b(?=[0-9A-Fx]{8}\b)[0-9A-F]*x[0-9A-Fx]*\b")
 SOURCE_PLACE = re.compile(r".*:[0-9]+")
 
 
+SHELL_FENCES = ("", "sh", "shell", "bash", "console")
+
+
 def fenced_blocks(path):
-    """(line number of the opening fence, lines) of each fenced block of a Markdown file."""
-    blocks, lines, start = [], None, 0
+    """(line number of the opening fence, lines) of each fenced shell block of a Markdown file."""
+    blocks, lines, start, shell = [], None, 0, False
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f.read().splitlines(), start=1):
             if line.startswith("```"):
                 if lines is None:
-                    lines, start = [], number
+                    lines, start, shell = [], number, line[3:].strip() in SHELL_FENCES
                 else:
-                    blocks.append((start, lines))
+                    if shell:
+                        blocks.append((start, lines))
                     lines = None
             elif lines is not None:
                 lines.append(line)
     return blocks
+
+
+def documents(source_dir):
+    """The project's Markdown documents: those at its root and under doc/, relative to the root."""
+    found = sorted(name for name in os.listdir(source_dir) if name.endswith(".md"))
+    doc = os.path.join(source_dir, "doc")
+    if os.path.isdir(doc):
+        for folder, _, names in sorted(os.walk(doc)):
+            relative = os.path.relpath(folder, source_dir)
+            found += sorted(os.path.join(relative, name) for name in names if name.endswith(".md"))
+    return found
 
 
 def parses(command):
@@ -88,13 +107,13 @@ def steps_of(where, start, lines):
     return steps
 
 
-def examples(path, checks):
+def examples(source_dir, document, checks):
     """The example blocks of a Markdown file; a block that is not one fails a check."""
     found = []
-    for start, lines in fenced_blocks(path):
+    for start, lines in fenced_blocks(os.path.join(source_dir, document)):
         if not any(line.startswith(PROMPT) for line in lines):
             continue
-        where = f"{os.path.basename(path)}:{start}"
+        where = f"{document}:{start}"
         try:
             steps = steps_of(where, start, lines)
         except ValueError as error:
@@ -102,7 +121,7 @@ def examples(path, checks):
             continue
         builds = {name for step in steps for name in BUILD_FOLDER.findall(step.command)}
         if checks.check(len(builds) == 1, f"{where}: the commands name the build folders {sorted(builds)}, not one"):
-            found.append(Block(os.path.basename(path), start, builds.pop(), steps))
+            found.append(Block(document, start, builds.pop(), steps))
     return found
 
 
@@ -176,15 +195,18 @@ def main():
     parser.add_argument("--source-dir", required=True, help="the project's root, where the commands run")
     parser.add_argument("--build-dir", required=True, help="this tree's build folder")
     parser.add_argument("--build-folder", required=True, help="the NAME of build/NAME that this tree's examples name")
-    parser.add_argument("documents", nargs="+", help="Markdown files, relative to the project's root")
+    parser.add_argument(
+        "documents", nargs="*", help="Markdown files, relative to the project's root; by default every document"
+    )
     args = parser.parse_args()
 
     checks = report.Checklist()
+    names = args.documents or documents(args.source_dir)
     blocks = []
-    for document in args.documents:
-        blocks += examples(os.path.join(args.source_dir, document), checks)
+    for document in names:
+        blocks += examples(args.source_dir, document, checks)
     here = [block for block in blocks if block.build == args.build_folder]
-    checks.check(here, f"no example names build/{args.build_folder}/ in {', '.join(args.documents)}")
+    checks.check(here, f"no example names build/{args.build_folder}/ in {', '.join(names)}")
 
     printed = []
     for block in here:
@@ -202,7 +224,7 @@ def main():
                     not SOURCE_PLACE.fullmatch(shown) or any(pattern(shown).fullmatch(line) for line in printed),
                     f"{block.document}:{step.first_line + n}: shows {shown!r}, which no example run here printed",
                 )
-    return checks.conclude(f"the examples of {', '.join(args.documents)}")
+    return checks.conclude(f"the examples of {', '.join(names)}")
 
 
 if __name__ == "__main__":
