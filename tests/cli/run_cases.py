@@ -74,6 +74,11 @@ A case file is a JSON list of cases:
               {"win32": "why"}
 Any of stdout and exit may instead be an object keyed by platform
 ("native", "win32", ...) with a "default" entry.
+
+--case TEXT runs only the cases whose name contains TEXT (repeat it for
+several); SEGMENTS_CASE=TEXT does the same for a run that CTest starts. A
+filter that matches no case of the files given fails, so that a mistyped
+name is never a pass.
 """
 import argparse
 import os
@@ -107,6 +112,12 @@ def parse_arguments():
     parser.add_argument("--addr2line", default="", help="checks the cases' locations, where given")
     parser.add_argument("--objdump", default="")
     parser.add_argument("--source-dir", default="")
+    parser.add_argument(
+        "--case",
+        action="append",
+        default=[os.environ["SEGMENTS_CASE"]] if os.environ.get("SEGMENTS_CASE") else [],
+        help="runs only the cases whose name contains this text (default: SEGMENTS_CASE)",
+    )
     parser.add_argument("case_files", nargs="+")
     return parser.parse_args()
 
@@ -118,7 +129,11 @@ class Runner:
         self.x86 = platforms.is_on(args.x86)
         self.static = platforms.is_on(args.static)
         self.resolver = locations.Resolver(args.addr2line, args.source_dir, args.objdump) if args.addr2line else None
-        self.passed = self.failed = self.skipped = 0
+        self.passed = self.failed = self.skipped = self.chosen = 0
+
+    def chooses(self, case):
+        """Whether the --case filter, if any, picks this case."""
+        return not self.args.case or any(text in case["name"] for text in self.args.case)
 
     def skip_reason(self, case):
         """Why the case cannot run in this build, or None."""
@@ -169,6 +184,9 @@ class Runner:
     def run_file(self, path, workdir):
         file_name = os.path.basename(path)
         for case in cases.load_cases(path):
+            if not self.chooses(case):
+                continue
+            self.chosen += 1
             reason = self.skip_reason(case)
             if reason is not None:
                 self.skipped += 1
@@ -201,6 +219,9 @@ def main():
     with tempfile.TemporaryDirectory() as workdir:
         for path in args.case_files:
             runner.run_file(path, workdir)
+    if args.case and not runner.chosen:
+        print(f"FAIL no case of {', '.join(args.case_files)} has a name containing {' or '.join(map(repr, args.case))}")
+        return 1
     skipped = f", {runner.skipped} skipped" if runner.skipped else ""
     print(f"{runner.passed} passed, {runner.failed} failed{skipped}")
     return 1 if runner.failed else 0
