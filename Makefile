@@ -92,8 +92,10 @@ lint:
 # page's module bundled by esbuild, its HTML and CSS. The page's copy of the
 # program has no debug information (a seventh of the size); its code section
 # is unchanged, so build/wasm/segments.wasm still maps its locations to
-# source lines. Needs `npm ci`, which `make deps` runs.
+# source lines. Needs the npm packages of package-lock.json: without them it
+# stops at once with a one-line hint, before any build.
 web:
+	@[ -d node_modules/esbuild ] || { echo "make web: the npm packages are missing: run 'npm ci' (or 'make deps', as root) first" >&2; exit 1; }
 	@cmake --preset wasm >/dev/null
 	@cmake --build --preset wasm --target segments
 	@llvm-strip-14 --strip-debug build/wasm/segments.wasm -o build/wasm/segments-stripped.wasm
