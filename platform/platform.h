@@ -1,6 +1,7 @@
 // The operating-system layer: the only services the rest of the system needs,
 // in its own terms. One implementation per operating system lives beside this
-// header (posix/, win32/); nothing outside platform/ includes a system header.
+// header (posix/, win32/, wasi/), and the tests add one in memory
+// (tests/memory_platform/); nothing outside platform/ includes a system header.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 namespace platform {
 
 // An OS handle as the streams store it. Its meaning belongs to the
-// implementation: a descriptor on POSIX, a HANDLE on Win32.
+// implementation: a descriptor on POSIX and WASI, a HANDLE on Win32.
 using Handle = std::intptr_t;
 
 // Returned by StandardHandle when the OS cannot give one.
