@@ -163,7 +163,9 @@ def instruction_starts(data, start, end):
                 kinds = OPCODE_IMMEDIATES.get(opcode)
                 immediates = at + 1
             if kinds is None:
-                raise ValueError(f"an instruction the decoder does not know, {opcode:#x}, at code offset {at - start:#x}")
+                raise ValueError(
+                    f"an instruction the decoder does not know, {opcode:#x}, at code offset {at - start:#x}"
+                )
             previous = opcode
             at = skip_immediates(data, immediates, kinds)
         if at != body_end:

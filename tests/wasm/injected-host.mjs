@@ -144,7 +144,15 @@ export function runInjected(program, world) {
 
   const instance = new WebAssembly.Instance(program.module, { wasi_snapshot_preview1: calls_ });
   memory = instance.exports.memory;
-  const outcome = { ended: true, howItEnded: "", exitCode: -1, calls, writeStarts, fired, inputAtFault };
+  const outcome = {
+    ended: true,
+    howItEnded: "",
+    exitCode: -1,
+    calls,
+    writeStarts,
+    fired,
+    inputAtFault,
+  };
   try {
     const { exitCode, unendedTrap } = runToExit(instance, program.codeStart, {
       start: () => instance.exports._start(),

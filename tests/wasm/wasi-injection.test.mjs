@@ -30,7 +30,9 @@ const program = { module: new WebAssembly.Module(bytes), codeStart: codeSectionS
 
 // WASI's errors, [name, number], from the header's __WASI_ERRNO_ list.
 const WasiErrors = [
-  ...readFileSync(HeaderPath, "latin1").matchAll(/#define __WASI_ERRNO_(\w+) \(UINT16_C\((\d+)\)\)/g),
+  ...readFileSync(HeaderPath, "latin1").matchAll(
+    /#define __WASI_ERRNO_(\w+) \(UINT16_C\((\d+)\)\)/g,
+  ),
 ]
   .map(([, name, number]) => [name, Number(number)])
   .filter(([name]) => name !== "SUCCESS");
@@ -70,7 +72,12 @@ const Inputs = [
   ["No", "0 0 1 0\n0 1 1 1\n\n", "No\r\n", 0],
   ["a malformed number", "0 0 abc 2\n0 2 2 0\n\n", "Runtime error 106 at ", 106],
   ["no final line end", "-3 -1 1 1\n-3 1 1 -1", "Yes\r\n-1.000,0.000", 0],
-  ["long lines", `${" ".repeat(300)}0 0 2 2\n0 2 2 0\n${"x".repeat(200)}\n`, "Yes\r\n1.000,1.000", 0],
+  [
+    "long lines",
+    `${" ".repeat(300)}0 0 2 2\n0 2 2 0\n${"x".repeat(200)}\n`,
+    "Yes\r\n1.000,1.000",
+    0,
+  ],
 ];
 const Settings = Inputs.flatMap(([name, text, answer, exitCode]) =>
   ["file", "pipe", "terminal"].flatMap((inputKind) =>
@@ -92,10 +99,7 @@ const run = (setting, faults, input = setting.input) =>
 function isWholeMessage(text, number) {
   const match = /^Runtime error +(\d+) at ([0-9A-F]{8})\0\r\n$/.exec(text);
   return (
-    match !== null &&
-    text.length === 32 &&
-    Number(match[1]) === number &&
-    match[2] !== "00000000"
+    match !== null && text.length === 32 && Number(match[1]) === number && match[2] !== "00000000"
   );
 }
 
@@ -139,8 +143,7 @@ function exitCodeRule(allowed, faulty) {
 const numbersOf = (fault, reference) =>
   new Set([numberOf(fault), ...(reference.exitCode !== 0 ? [reference.exitCode] : [])]);
 
-const same = (a, b) =>
-  a.exitCode === b.exitCode && a.output === b.output && a.ended === b.ended;
+const same = (a, b) => a.exitCode === b.exitCode && a.output === b.output && a.ended === b.ended;
 
 function failedRead(fault, reference, faulty) {
   const rule = exitCodeRule(numbersOf(fault, reference), faulty);
@@ -160,7 +163,8 @@ function failedWrite(fault, reference, faulty) {
   }
   const rest = faulty.output.slice(start);
   if (reference.exitCode !== 0 && number + MessageWrites > writes) {
-    if (faulty.exitCode !== reference.exitCode) return "a failed write of the message keeps the run's exit code";
+    if (faulty.exitCode !== reference.exitCode)
+      return "a failed write of the message keeps the run's exit code";
     if (rest === (fault.lasting ? "" : reference.output.slice(end))) return "";
     return fault.lasting
       ? "nothing follows a write that keeps failing"
@@ -168,7 +172,8 @@ function failedWrite(fault, reference, faulty) {
   }
   const rule = exitCodeRule(numbersOf(fault, reference), faulty);
   if (rule) return rule;
-  if (fault.lasting) return rest === "" ? "" : "nothing follows a write that keeps failing, not even the message";
+  if (fault.lasting)
+    return rest === "" ? "" : "nothing follows a write that keeps failing, not even the message";
   if (isWholeMessage(rest, faulty.exitCode)) return "";
   return "a failed write of the answer drops its bytes (never sent twice), and the whole message of the exit code follows";
 }
@@ -177,7 +182,10 @@ function failedClose(fault, reference, faulty) {
   const rule = exitCodeRule(new Set([numberOf(fault)]), faulty);
   if (rule) return rule;
   const answer = reference.output;
-  if (faulty.output.startsWith(answer) && isWholeMessage(faulty.output.slice(answer.length), faulty.exitCode)) {
+  if (
+    faulty.output.startsWith(answer) &&
+    isWholeMessage(faulty.output.slice(answer.length), faulty.exitCode)
+  ) {
     return "";
   }
   return "after a failed close the whole answer, then the whole message of its exit code";
@@ -205,7 +213,9 @@ function judgeOne(fault, reference, faulty) {
 
 function judgeSecond(first, second, reference, faulty) {
   if (first.kind === "fdstat" && second.kind === "close") {
-    return same(faulty, reference) ? "" : "the close of an output whose device cannot be told changes nothing";
+    return same(faulty, reference)
+      ? ""
+      : "the close of an output whose device cannot be told changes nothing";
   }
   return judgeOne(second, reference, faulty);
 }
@@ -214,13 +224,16 @@ function brokenRule(clean, reference, faults, faulty, inputCut) {
   if (!faulty.ended) return `it must end by itself (${faulty.howItEnded})`;
   const last = faults.length - 1;
   if (last === 0 && faulty.fired[0] && endsTheInput(faults[0])) {
-    return same(faulty, inputCut) ? "" : "a read that ends the input gives the run of the input cut there";
+    return same(faulty, inputCut)
+      ? ""
+      : "a read that ends the input gives the run of the input cut there";
   }
   const whole = last > 0 && endsTheInput(faults[0]) ? reference : clean;
   if (faulty.exitCode === 0 && (faulty.output !== whole.output || whole.exitCode !== 0)) {
     return "it exits 0 although its output is not the whole answer";
   }
-  if (!faulty.fired[last]) return same(faulty, reference) ? "" : "a fault that no call reached changes nothing";
+  if (!faulty.fired[last])
+    return same(faulty, reference) ? "" : "a fault that no call reached changes nothing";
   if (last === 0 || !faulty.fired[0]) return judgeOne(faults[last], clean, faulty);
   return judgeSecond(faults[0], faults[last], reference, faulty);
 }
@@ -230,7 +243,11 @@ function describe(faults) {
     .map(
       (f) =>
         `call ${f.callNumber} of kind ${f.kind} ${
-          f.what === "fail" ? `fails with ${f.errno}` : f.what === "short" ? "moves half its bytes" : "moves no byte"
+          f.what === "fail"
+            ? `fails with ${f.errno}`
+            : f.what === "short"
+              ? "moves half its bytes"
+              : "moves no byte"
         }${f.lasting ? ", and so does every later one" : ""}`,
     )
     .join("; and ");
@@ -252,7 +269,8 @@ function faultsOf(kind, errors, transfers) {
   return faults;
 }
 
-const failuresOf = (kind, errors) => errors.map((errno) => ({ kind, what: "fail", errno, lasting: false }));
+const failuresOf = (kind, errors) =>
+  errors.map((errno) => ({ kind, what: "fail", errno, lasting: false }));
 
 const ReadFaultsOfPairs = [
   { kind: "read", what: "short", lasting: false },
@@ -338,14 +356,20 @@ test("runs without a fault give the known answers", () => {
 test("each WASI error of a read is its Linux error's number, and one WASI does not define is 255", () => {
   const setting = Settings[0];
   for (const [name, number] of [...WasiErrors, ["(undefined)", UndefinedWasiError]]) {
-    const faulty = run(setting, [{ kind: "read", callNumber: 1, what: "fail", errno: number, lasting: false }]);
-    const expected = number === UndefinedWasiError ? UnknownErrorNumber : LinuxErrors[LinuxNameOf(name)];
+    const faulty = run(setting, [
+      { kind: "read", callNumber: 1, what: "fail", errno: number, lasting: false },
+    ]);
+    const expected =
+      number === UndefinedWasiError ? UnknownErrorNumber : LinuxErrors[LinuxNameOf(name)];
     if (number === Interrupted) {
       assert.equal(faulty.output, setting.answer, "an interrupted read is made again");
       continue;
     }
     assert.equal(faulty.exitCode, expected, `WASI ${name} (${number})`);
-    assert.ok(isWholeMessage(faulty.output, expected), `WASI ${name}: ${JSON.stringify(faulty.output)}`);
+    assert.ok(
+      isWholeMessage(faulty.output, expected),
+      `WASI ${name}: ${JSON.stringify(faulty.output)}`,
+    );
   }
 });
 

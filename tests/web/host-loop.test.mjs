@@ -95,7 +95,10 @@ test("an ending that returns without exiting is an error on both hosts, never an
   const node = underNode("returns");
   assert.equal(node.status, HostFailureExitCode);
   assert.equal(node.stdout, "");
-  assert.match(node.stderr, /^wasi-run: the module's ending after a trap returned without exiting\n$/);
+  assert.match(
+    node.stderr,
+    /^wasi-run: the module's ending after a trap returned without exiting\n$/,
+  );
 });
 
 test("an ending that traps every time ends after the bound with the same code on both hosts", async () => {
@@ -122,5 +125,8 @@ test("a trap is handed back exactly MostTrapsInARow times, and no more", () => {
     assert.equal(calls, handBacks, `an ending that traps ${traps} times`);
     assert.equal(last?.message ?? null, exhausted ? `trap ${MostTrapsInARow}` : null);
   }
-  assert.equal(handBackTraps(null, () => assert.fail("no trap, no hand-back")), null);
+  assert.equal(
+    handBackTraps(null, () => assert.fail("no trap, no hand-back")),
+    null,
+  );
 });
