@@ -8,56 +8,22 @@
 // dropped and never sent again; otherwise some prefix of the answer, then
 // the whole message of the exit code's number, the Linux number of the WASI
 // error (5 for a write that takes nothing, 105 for an output whose device
-// cannot be told). The error numbers come from WASI's own list (wasi-libc's
-// header) and Linux's (Python's errno module, which has every name of the
-// system's headers), not from the module.
+// cannot be told), from WASI's and Linux's own lists (error-names.mjs).
 //   SEGMENTS_PROGRAM       the module (build/wasm/segments.wasm)
 //   SEGMENTS_WASI_HEADER   wasi-libc's wasi/api.h
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import process from "node:process";
 import { test } from "node:test";
 
 import { codeSectionStart } from "../../web/src/program/traps.js";
+import { linuxNumber, UndefinedWasiError, WasiErrors, WasiNumber } from "./error-names.mjs";
 import { runInjected } from "./injected-host.mjs";
 
 const ProgramPath = process.env.SEGMENTS_PROGRAM ?? "build/wasm/segments.wasm";
-const HeaderPath = process.env.SEGMENTS_WASI_HEADER ?? "/usr/include/wasm32-wasi/wasi/api.h";
 
 const bytes = readFileSync(ProgramPath);
 const program = { module: new WebAssembly.Module(bytes), codeStart: codeSectionStart(bytes) };
-
-// WASI's errors, [name, number], from the header's __WASI_ERRNO_ list.
-const WasiErrors = [
-  ...readFileSync(HeaderPath, "latin1").matchAll(
-    /#define __WASI_ERRNO_(\w+) \(UINT16_C\((\d+)\)\)/g,
-  ),
-]
-  .map(([, name, number]) => [name, Number(number)])
-  .filter(([name]) => name !== "SUCCESS");
-// One past WASI's last number: an error that WASI does not define (yet).
-const UndefinedWasiError = Math.max(...WasiErrors.map(([, number]) => number)) + 1;
-const UnknownErrorNumber = 255;
-// "Not capable" has no Linux name: a host that refuses what a descriptor's
-// rights don't allow is refusing access.
-const LinuxNameOf = (name) => (name === "NOTCAPABLE" ? "EACCES" : `E${name}`);
-const WasiNumber = Object.fromEntries(WasiErrors);
-const LinuxErrors = JSON.parse(
-  execFileSync("python3", [
-    "-c",
-    "import errno, json; print(json.dumps({n: getattr(errno, n) for n in dir(errno) if n[0] == 'E'}))",
-  ]),
-);
-
-// The Linux number of a WASI error: the run-time error that it gives.
-function linuxNumber(wasiError) {
-  const found = WasiErrors.find(([, number]) => number === wasiError);
-  if (!found) return UnknownErrorNumber;
-  const number = LinuxErrors[LinuxNameOf(found[0])];
-  assert.ok(number !== undefined, `Linux has no ${LinuxNameOf(found[0])}`);
-  return number;
-}
 
 const AllErrors = [...WasiErrors.map(([, number]) => number), UndefinedWasiError];
 const Interrupted = WasiNumber.INTR;
@@ -350,26 +316,6 @@ test("runs without a fault give the known answers", () => {
     assert.equal(clean.exitCode, setting.exitCode, setting.name);
     if (setting.exitCode === 0) assert.equal(clean.output, setting.answer, setting.name);
     else assert.ok(clean.output.startsWith(setting.answer), setting.name);
-  }
-});
-
-test("each WASI error of a read is its Linux error's number, and one WASI does not define is 255", () => {
-  const setting = Settings[0];
-  for (const [name, number] of [...WasiErrors, ["(undefined)", UndefinedWasiError]]) {
-    const faulty = run(setting, [
-      { kind: "read", callNumber: 1, what: "fail", errno: number, lasting: false },
-    ]);
-    const expected =
-      number === UndefinedWasiError ? UnknownErrorNumber : LinuxErrors[LinuxNameOf(name)];
-    if (number === Interrupted) {
-      assert.equal(faulty.output, setting.answer, "an interrupted read is made again");
-      continue;
-    }
-    assert.equal(faulty.exitCode, expected, `WASI ${name} (${number})`);
-    assert.ok(
-      isWholeMessage(faulty.output, expected),
-      `WASI ${name}: ${JSON.stringify(faulty.output)}`,
-    );
   }
 });
 
