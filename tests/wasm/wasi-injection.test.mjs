@@ -331,10 +331,12 @@ test("writes that fail, take part or take nothing", (t) => {
   injection.report(t);
 });
 
+// A run that goes well closes nothing (ending the streams makes no
+// fd_close on WASI): the output is closed only after its device query fails,
+// and that close then fails with each error.
 test("device queries that fail, and closes after them that fail", (t) => {
   const injection = new Injection();
   injection.singles(() => faultsOf("fdstat", AllErrors, false));
-  injection.singles(() => failuresOf("close", AllErrors));
   injection.pairs(failuresOf("fdstat", [WasiNumber.IO]), failuresOf("close", AllErrors));
   injection.report(t);
 });
