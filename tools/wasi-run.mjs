@@ -36,9 +36,10 @@ const HostFailureExitCode = 250;
 // that handler, and removing the last listener leaves the signal's default
 // action, which ends the process at once, also while the module runs (Node
 // runs no JavaScript then, so no listener could). Between Node's start and
-// this point, about 30 ms, Node's handler is still in place: an inspector
-// that a signal opened then is closed here before the module is read, and
-// the signal ends the run as it would have.
+// this point (30 to 80 ms) Node's handler is still in place, and Node 20 has
+// no flag to turn it off: a signal then opens the inspector, which listens
+// (and says so on standard error) until the lines below close it, before
+// the module is read; the signal then ends the run as it would have.
 const signal = "SIGUSR1";
 
 // Node's own handler gives way to the default action.
