@@ -13,16 +13,15 @@
 //       fds = { stdin, stdout, stderr }; the standard descriptors in
 //       `closed` are not open for the module (tools/wasi-closed-descriptors.mjs).
 //       Returns the run's exit code.
+//   hostFailureOf(error)
+//       What kept the host from running the module, in words, when `error`
+//       is such a failure (V8 could not reserve the module's memory; the
+//       module's ending returned without exiting), else undefined. A runner
+//       then exits with its own code (HostFailureExitCode, tools/wasi-run.mjs).
 import { readFileSync } from "node:fs";
 
-import {
-  codeSectionStart,
-  endAfterTrap,
-  handBackTraps,
-  isTrap,
-  MostTrapsInARow,
-  TrapsExhaustedExitCode,
-} from "../web/src/program/traps.js";
+import { EndingReturnedError, runToExit } from "../web/src/program/host-loop.js";
+import { codeSectionStart, MostTrapsInARow } from "../web/src/program/traps.js";
 import { closeDescriptors } from "./wasi-closed-descriptors.mjs";
 
 // `process` is the global one: importing "node:process" reads every property
@@ -41,6 +40,17 @@ process.emitWarning = (warning, ...rest) => {
 };
 const { WASI } = await import("node:wasi");
 
+// V8's words when it cannot reserve the memory of a new instance.
+const MemoryNotReserved = /Cannot allocate Wasm memory|Out of memory/;
+
+export function hostFailureOf(error) {
+  if (error instanceof EndingReturnedError) return error.message;
+  if (error instanceof RangeError && MemoryNotReserved.test(error.message)) {
+    return "Node cannot reserve the module's memory (an address-space limit, ulimit -v, too low?)";
+  }
+  return undefined;
+}
+
 export function compileProgram(path) {
   const bytes = readFileSync(path);
   return { module: new WebAssembly.Module(bytes), codeStart: codeSectionStart(bytes) };
@@ -49,38 +59,23 @@ export function compileProgram(path) {
 export function runInstance(program, args, fds, closed = new Set()) {
   // proc_exit ends the module's call by throwing this; the code is the run's.
   const exitSignal = Symbol("proc_exit");
-  let exitCode = 0;
+  let exitedWith = 0;
   const wasi = new WASI({ version: "preview1", args, env: {}, ...fds });
   const imports = wasi.getImportObject();
   closeDescriptors(imports.wasi_snapshot_preview1, closed);
   imports.wasi_snapshot_preview1.proc_exit = (code) => {
-    exitCode = code;
+    exitedWith = code;
     throw exitSignal;
   };
   const instance = new WebAssembly.Instance(program.module, imports);
-
-  function run(call) {
-    try {
-      call();
-      return null;
-    } catch (error) {
-      if (error === exitSignal) return null;
-      if (isTrap(error)) return error;
-      throw error;
-    }
-  }
-
-  let trap = run(() => {
-    exitCode = wasi.start(instance) ?? 0;
+  const { exitCode, unendedTrap } = runToExit(instance, program.codeStart, {
+    start: () => wasi.start(instance),
+    exitCodeOf: (error) => (error === exitSignal ? exitedWith : undefined),
   });
-  const unended = handBackTraps(trap, (caught) =>
-    run(() => endAfterTrap(instance, caught, program.codeStart)),
-  );
-  if (unended) {
+  if (unendedTrap) {
     process.stderr.write(
-      `wasi-run: the module trapped ${MostTrapsInARow} times while ending its run: ${unended.message}\n`,
+      `wasi-run: the module trapped ${MostTrapsInARow} times while ending its run: ${unendedTrap.message}\n`,
     );
-    return TrapsExhaustedExitCode;
   }
   return exitCode;
 }

@@ -19,6 +19,17 @@ bool Fail(std::uint16_t wasiError) { return FailWith(wasi::LinuxErrorNumber(wasi
 // WASI's "interrupted" asks for the same call again, as EINTR does.
 constexpr std::uint16_t WasiInterrupted = 27;
 
+// A host gives a directory no right to be read, and refuses the read as
+// "not capable" (which alone stands for EACCES), where Linux's read says
+// EISDIR: the descriptor's file type tells the two apart.
+constexpr std::uint16_t WasiNotCapable = 76;
+constexpr std::uint32_t IsDirectoryCode = 21;
+
+bool IsDirectory(Handle handle) {
+    std::uint8_t fileType = 0;
+    return wasi::FileTypeCall(static_cast<int>(handle), &fileType) == 0 && fileType == wasi::FileTypeDirectory;
+}
+
 // A write that takes no byte of a nonzero count says nothing of why, and
 // trying again would only loop; it counts as a device that failed (EIO, as
 // on Linux).
@@ -46,6 +57,7 @@ bool ReadBytes(Handle handle, std::uint8_t* buffer, std::uint32_t capacity, std:
         if (error == 0) return true;
         if (error != WasiInterrupted) {
             *count = 0;
+            if (error == WasiNotCapable && IsDirectory(handle)) return FailWith(IsDirectoryCode);
             return Fail(error);
         }
     }

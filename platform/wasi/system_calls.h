@@ -10,8 +10,9 @@
 
 namespace platform::wasi {
 
-// The two kinds of device a WASI host reports that matter here.
+// The kinds of file a WASI host reports that matter here.
 inline constexpr std::uint8_t FileTypeCharacterDevice = 2;
+inline constexpr std::uint8_t FileTypeDirectory = 3;
 
 std::uint16_t ReadCall(int descriptor, std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* count);
 std::uint16_t WriteCall(int descriptor, const std::uint8_t* bytes, std::uint32_t count, std::uint32_t* written);

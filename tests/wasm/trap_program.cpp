@@ -1,7 +1,8 @@
 // A WebAssembly module that traps on purpose, after a verdict already waits
 // in the buffer of StandardOutput. Its argument names the trap:
 // "out-of-bounds", "divide-by-zero", "divide-overflow", "unreachable",
-// "null-function", "call-stack" (WebAssembly's own stack runs out),
+// "remainder-by-zero", "null-function", "before-handler" (a trap before
+// start-up installs the fault handler), "call-stack" (WebAssembly's own stack runs out),
 // "shadow-stack" (the stack in memory runs out) or "trap-while-ending" (an
 // access out of memory, then a division by zero in a unit's finalisation
 // while the run ends after it). Each trapping instruction
@@ -33,6 +34,10 @@ void WriteOutsideMemory() {
 
 void DivideByZero() {
     sink = static_cast<std::uint32_t>(smallest / zero);  // trap: divide by zero
+}
+
+void RemainderByZero() {
+    sink = static_cast<std::uint32_t>(smallest % zero);  // trap: remainder by zero
 }
 
 void DivideOverflow() {
@@ -81,6 +86,7 @@ void Trap(std::string_view kind) {
     if (kind == "out-of-bounds") WriteOutsideMemory();
     if (kind == "divide-by-zero") DivideByZero();
     if (kind == "divide-overflow") DivideOverflow();
+    if (kind == "remainder-by-zero") RemainderByZero();
     if (kind == "unreachable") ReachUnreachable();
     if (kind == "null-function") CallNullFunction();
     if (kind == "call-stack") sink = DeeperOnCallStack(0);
@@ -93,6 +99,7 @@ void Trap(std::string_view kind) {
 int main(int argc, char** argv) {
     const std::string_view kind = argc > 1 ? argv[1] : "";
     runtime::ConsoleApplication = 1;
+    if (kind == "before-handler") ReachUnreachable();
     runtime::StartProgram(kind == "trap-while-ending" ? TrapWhileEndingTable : runtime::ProgramUnitTable);
     textio::WriteLineEnd(textio::WriteString(textio::StandardOutput, "Yes", 0));
     runtime::CheckIo();

@@ -5,13 +5,8 @@
 // ends), the same bytes that the native program writes to a pipe or file.
 
 import { File, OpenFile, WASI, WASIProcExit } from "@bjorn3/browser_wasi_shim";
-import {
-  codeSectionStart,
-  endAfterTrap,
-  handBackTraps,
-  isTrap,
-  TrapsExhaustedExitCode,
-} from "./program/traps.js";
+import { runToExit } from "./program/host-loop.js";
+import { codeSectionStart } from "./program/traps.js";
 
 // The compiled module and where its code section starts, which a trap's
 // location is counted from.
@@ -25,37 +20,14 @@ export async function loadProgram(url) {
   };
 }
 
-// Runs `call` on the instance: { exitCode } when the module exits, { trap }
-// when it traps; any other error is the host's and goes on up.
-function outcomeOf(call) {
-  try {
-    return { exitCode: call() };
-  } catch (error) {
-    if (error instanceof WASIProcExit) return { exitCode: error.code };
-    if (isTrap(error)) return { trap: error };
-    throw error;
-  }
-}
-
-// A trap is handed back to the instance, which writes its output and the
-// run-time error message and exits, as the native program does after a
-// processor fault.
-function exitCodeAfterTraps(instance, first, codeStart) {
-  let exitCode = TrapsExhaustedExitCode;
-  const endOnce = (trap) => {
-    const outcome = outcomeOf(() => endAfterTrap(instance, trap, codeStart));
-    if (outcome.exitCode === undefined && !outcome.trap) {
-      throw new Error("the program went on after a trap", { cause: trap });
-    }
-    if (!outcome.trap) exitCode = outcome.exitCode;
-    return outcome.trap ?? null;
-  };
-  handBackTraps(first, endOnce);
-  return exitCode;
-}
+// The shim's proc_exit throws WASIProcExit, with the module's exit code.
+const exitCodeOf = (error) => (error instanceof WASIProcExit ? error.code : undefined);
 
 // { stdout, stderr, exitCode } of one run on `input` (a Uint8Array), with
-// `args` as the command line (the program's name first).
+// `args` as the command line (the program's name first). A trap is handed
+// back to the module (web/src/program/host-loop.js); a module whose ending
+// returns without exiting makes this throw (EndingReturnedError); one whose
+// ending traps every time exits TrapsExhaustedExitCode, as under Node.
 export async function runProgram(program, input, args = ["segments"]) {
   const stdin = new File(input, { readonly: true });
   const stdout = new File([]);
@@ -68,9 +40,9 @@ export async function runProgram(program, input, args = ["segments"]) {
   const instance = await WebAssembly.instantiate(program.module, {
     wasi_snapshot_preview1: wasi.wasiImport,
   });
-  const started = outcomeOf(() => wasi.start(instance));
-  const exitCode = started.trap
-    ? exitCodeAfterTraps(instance, started.trap, program.codeStart)
-    : started.exitCode;
+  const { exitCode } = runToExit(instance, program.codeStart, {
+    start: () => wasi.start(instance),
+    exitCodeOf,
+  });
   return { stdout: stdout.data, stderr: stderr.data, exitCode };
 }
