@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { byteTokens, visibleBytes } from "../../web/src/bytes.js";
+import { verdictText } from "../../web/src/describe.js";
 import { fragmentOf, parseFragment } from "../../web/src/fragment.js";
 import { pairShape } from "../../web/src/geometry.js";
 import {
@@ -58,6 +59,11 @@ describe("the program's answer read from its bytes", () => {
       number: 216,
       location: "000012AB",
     });
+  });
+
+  test("a run-time error is named as the program names it", () => {
+    const answer = parseAnswer(bytes("Runtime error 106 at 0040ABCD\0\r\n"));
+    assert.equal(verdictText(answer, 106), "Runtime error 106 at 0040ABCD.");
   });
 
   test("bytes of no known form are no verdict", () => {

@@ -16,7 +16,8 @@ export function verdictText(answer, exitCode) {
     case "crossing":
       return `Yes: they cross at ${answer.xText},${answer.yText}.`;
     case "error":
-      return `Run-time error ${answer.number} at ${answer.location}.`;
+      // Spelt as the program spells it.
+      return `Runtime error ${answer.number} at ${answer.location}.`;
     default:
       return `The program ended with exit code ${exitCode}.`;
   }
