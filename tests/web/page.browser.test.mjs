@@ -38,11 +38,6 @@ before(async () => {
   await page.waitForSelector("#answer[data-input]");
 });
 
-// The policy holds for everything the tests did.
-test("no test broke the page's policy", { concurrency: false }, async () => {
-  assert.deepEqual(await policyViolations(watched), []);
-});
-
 after(async () => {
   await browser?.close();
   served?.server.close();
@@ -332,6 +327,25 @@ describe("the page itself", () => {
     );
   });
 
+  test("the first paint shows the first answer, never a loading frame", async () => {
+    for (let i = 0; i < 3; i++) {
+      const context = await browser.newContext();
+      const fresh = await context.newPage();
+      await fresh.goto(served.url);
+      const handle = await fresh.waitForFunction(() => {
+        const time = (name) => performance.getEntriesByName(name)[0]?.startTime;
+        const paint = time("first-contentful-paint");
+        const answer = time("segments-first-answer");
+        return paint !== undefined && answer !== undefined && { paint, answer };
+      });
+      const { paint, answer } = await handle.jsonValue();
+      await context.close();
+      assert.ok(paint >= answer, `painted at ${paint} ms, answered at ${answer} ms`);
+    }
+    const markup = await (await fetch(served.url)).text();
+    assert.match(markup, /<p id="verdict" class="verdict" role="status"><\/p>/);
+  });
+
   test("fits a phone's width and leaves a screenshot", async () => {
     await page.goto(`${served.url}#points=-3,-3,6,3,0,-1,-1,5`);
     await shownAnswerFor(inputFromValues([-3, -3, 6, 3, 0, -1, -1, 5]));
@@ -349,4 +363,9 @@ describe("the page itself", () => {
       fullPage: true,
     });
   });
+});
+
+// The policy holds for everything the tests did.
+test("no test broke the page's policy", async () => {
+  assert.deepEqual(await policyViolations(watched), []);
 });

@@ -199,10 +199,12 @@ async function settleAnswer() {
   $("answer").removeAttribute("aria-busy");
 }
 
+let answerSettled = Promise.resolve();
+
 function update() {
   version++;
   $("answer").setAttribute("aria-busy", "true");
-  if (!running) settleAnswer();
+  if (!running) answerSettled = settleAnswer();
 }
 
 function applyCase(next) {
@@ -311,3 +313,8 @@ function connect() {
 connect();
 const linked = parseFragment(location.hash);
 applyCase(linked ? { ...linked, linked: Boolean(linked.problem) } : DEFAULT_CASE);
+// The page is drawn first with its first answer (the style sheet hides it
+// until then).
+answerSettled.finally(() => {
+  document.documentElement.dataset.ready = "";
+});
