@@ -73,6 +73,7 @@ const SPELT_LIMIT = 4096;
 export function inputKey(bytes) {
   if (bytes.length <= SPELT_LIMIT) return visibleBytes(bytes);
   let hash = 0x811c9dc5;
-  for (const byte of bytes) hash = Math.imul(hash ^ byte, 0x01000193);
+  // An indexed loop: an iterator over megabytes takes several times longer.
+  for (let i = 0; i < bytes.length; i++) hash = Math.imul(hash ^ bytes[i], 0x01000193);
   return `${bytes.length} bytes, hash ${(hash >>> 0).toString(16).padStart(8, "0")}`;
 }
