@@ -258,7 +258,7 @@ describe("typed input, exactly", () => {
     assert.equal(new URL(page.url()).hash, "#raw=0%200%202%202%0D%0A0%202%202%200%0A");
   });
 
-  test("a case too long for a link says so and writes none", async () => {
+  test("a case too long for a link says so and writes none, long input says it runs", async () => {
     await open();
     await page.check("#mode-raw");
     await page.evaluate(() => {
@@ -266,6 +266,10 @@ describe("typed input, exactly", () => {
       area.value = `0 0 2 2\n0 2 2 0\n${"%".repeat(800000)}`;
       area.dispatchEvent(new Event("input"));
     });
+    // Long input says that it runs, in the live region, before its answer.
+    await page.waitForFunction(() =>
+      /^Running the program on 8000\d\d bytes/.test(document.getElementById("verdict").textContent),
+    );
     await page.waitForFunction(() =>
       document.getElementById("verdict").textContent.startsWith("Yes"),
     );
