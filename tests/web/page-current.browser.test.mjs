@@ -164,6 +164,31 @@ describe("the answer shown is the current input's", () => {
     assert.equal(await verdict(), "Yes: they cross at 1.000,1.000.");
   });
 
+  test("long input runs off the main thread and gets the program's bytes", async () => {
+    await open();
+    await page.check("#mode-raw");
+    const text = `0 0 4 4\n0 4 4 0\n${"7 ".repeat(300000)}\n`;
+    await page.evaluate((text) => {
+      const area = document.getElementById("raw-text");
+      area.value = text;
+      area.dispatchEvent(new Event("input"));
+    }, text);
+    const input = inputFromText(text);
+    await page.waitForFunction(
+      (key) => document.getElementById("answer").dataset.input === key,
+      inputKey(input),
+    );
+    const runs = await page.evaluate(() => window.programRuns.started);
+    assert.equal(
+      await page.textContent("#output-spoken"),
+      'Output bytes: "Yes", carriage return, line feed, "2.000,2.000".',
+    );
+    assert.equal(runNative(input).stdout.length, 16);
+    assert.equal(await page.textContent("#exit-code"), String(runNative(input).exitCode));
+    // The page's own runs: the first answer and the switch to typed input.
+    assert.equal(runs, 2);
+  });
+
   test("a token of 200,000 digits gets the program's answer, not the old one", async () => {
     await open("#raw=0%200%202%202%0A0%202%202%200%0A");
     const text = `0 0 ${"1".repeat(200000)} 2\n0 2 2 0\n`;
@@ -274,6 +299,9 @@ describe("typed input, exactly", () => {
       document.getElementById("verdict").textContent.startsWith("Yes"),
     );
     await settled();
+    // It ran in the worker: the page's own runs, the first answer and the
+    // switch to typed input, did not count it.
+    assert.equal(await page.evaluate(() => window.programRuns.started), 2);
     assert.match(await page.textContent("#link-note"), /too long to share/);
     assert.equal(new URL(page.url()).hash, "");
     assert.ok(page.url().length <= 2097152);

@@ -22,13 +22,15 @@ import {
   valuesFromInput,
 } from "./input.js";
 import { fitLabels } from "./fit-labels.js";
+import { runOffThread } from "./off-thread.js";
 import { fittedView, PICTURE_SIZE, pictureTree } from "./picture.js";
 import { loadProgram, runProgram } from "./run.js";
 import { drawInto } from "./svg.js";
 
 const FIELD_IDS = ["ax", "ay", "bx", "by", "cx", "cy", "dx", "dy"];
 const DEFAULT_CASE = { mode: "points", values: [0, 0, 2, 2, 0, 2, 2, 0] };
-// Input this long waits for a pause in typing and says that it runs.
+// Input this long waits for a pause in typing, says that it runs and runs
+// in a worker, off the main thread.
 const LARGE_INPUT = 256 * 1024;
 const LARGE_INPUT_PAUSE_MS = 300;
 
@@ -148,6 +150,16 @@ function pause(ms) {
   return new Promise((done) => setTimeout(done, ms));
 }
 
+async function runHere(input) {
+  let loaded;
+  try {
+    loaded = await program;
+  } catch (error) {
+    throw new Error(`the program could not be loaded: ${error.message}`, { cause: error });
+  }
+  return runProgram(loaded, input);
+}
+
 // Runs the program on one case and shows its answer, unless a later change
 // overtook it (`overtaken()`), whose run comes next.
 async function showCase(snapshot, overtaken) {
@@ -158,16 +170,10 @@ async function showCase(snapshot, overtaken) {
     await pause(LARGE_INPUT_PAUSE_MS);
     if (overtaken()) return;
   }
-  let loaded;
-  try {
-    loaded = await program;
-  } catch (error) {
-    throw new Error(`the program could not be loaded: ${error.message}`, { cause: error });
-  }
   // Timings for the benchmark: one run of the module, and the whole update.
   // Only the latest of each is kept, so that they take no more memory.
   const started = performance.now();
-  const result = await runProgram(loaded, input);
+  const result = await (input.length > LARGE_INPUT ? runOffThread(input) : runHere(input));
   performance.clearMeasures("segments-run");
   performance.measure("segments-run", { start: started });
   if (overtaken()) return;
