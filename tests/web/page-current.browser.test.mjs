@@ -141,7 +141,7 @@ describe("the answer shown is the current input's", () => {
     await settled();
     const runs = await page.evaluate(() => window.programRuns);
     assert.equal(runs.mostInFlight, 1);
-    assert.ok(runs.started <= 3, `${runs.started} runs for one burst`);
+    assert.equal(runs.started, 1, "one run for one burst");
     assert.equal(
       await page.textContent("#exit-code"),
       String(runNative(inputFromValues(last)).exitCode),

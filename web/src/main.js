@@ -22,6 +22,7 @@ import {
   valuesFromInput,
 } from "./input.js";
 import { fitLabels } from "./fit-labels.js";
+import { latestOnly } from "./latest-only.js";
 import { runOffThread } from "./off-thread.js";
 import { fittedView, PICTURE_SIZE, pictureTree } from "./picture.js";
 import { loadProgram, runProgram } from "./run.js";
@@ -58,10 +59,6 @@ let state = {
 };
 let shown = { points: null, view: null };
 let heldView = null;
-// Each change of the case counts; the answer shown is for `shownVersion`.
-let version = 0;
-let shownVersion = 0;
-let running = false;
 const program = loadProgram("segments.wasm");
 
 function inputOf(snapshot) {
@@ -188,35 +185,26 @@ async function showCase(snapshot, overtaken) {
     performance.mark("segments-first-answer");
 }
 
-// Shows the latest case, one run at a time, until no change is left.
-async function settleAnswer() {
-  running = true;
-  while (shownVersion !== version) {
-    const wanted = version;
-    const snapshot = { ...state };
-    try {
-      await showCase(snapshot, () => wanted !== version);
-    } catch (error) {
-      if (wanted === version) showFailure(error, snapshot.problem ? null : inputOf(snapshot));
-    }
-    shownVersion = wanted;
+// Shows the latest case, one run at a time; a failure is shown only where
+// no later change overtook it.
+async function showLatest(overtaken) {
+  const snapshot = { ...state };
+  try {
+    await showCase(snapshot, overtaken);
+  } catch (error) {
+    if (!overtaken()) showFailure(error, snapshot.problem ? null : inputOf(snapshot));
   }
-  running = false;
-  $("answer").removeAttribute("aria-busy");
 }
 
-let answerSettled = Promise.resolve();
-
-function update() {
-  version++;
-  $("answer").setAttribute("aria-busy", "true");
-  if (!running) answerSettled = settleAnswer();
-}
+const update = latestOnly(showLatest, {
+  onBusy: () => $("answer").setAttribute("aria-busy", "true"),
+  onIdle: () => $("answer").removeAttribute("aria-busy"),
+});
 
 function applyCase(next) {
   state = { ...state, texts: null, problem: null, linked: false, ...next };
   showControls();
-  update();
+  return update();
 }
 
 function onFieldInput() {
@@ -318,9 +306,8 @@ function connect() {
 
 connect();
 const linked = parseFragment(location.hash);
-applyCase(linked ? { ...linked, linked: Boolean(linked.problem) } : DEFAULT_CASE);
 // The page is drawn first with its first answer (the style sheet hides it
 // until then).
-answerSettled.finally(() => {
+applyCase(linked ? { ...linked, linked: Boolean(linked.problem) } : DEFAULT_CASE).finally(() => {
   document.documentElement.dataset.ready = "";
 });
