@@ -189,6 +189,31 @@ describe("the answer shown is the current input's", () => {
     assert.equal(runs, 2);
   });
 
+  test("a worker that fails to start is said, and the next long input starts one", async () => {
+    await open();
+    await page.route("**/run-worker.js", (route) => route.fulfill({ status: 404 }));
+    await page.check("#mode-raw");
+    const enter = (text) =>
+      page.evaluate((text) => {
+        const area = document.getElementById("raw-text");
+        area.value = text;
+        area.dispatchEvent(new Event("input"));
+      }, text);
+    await enter(`0 0 4 4\n0 4 4 0\n${"7 ".repeat(300000)}\n`);
+    await page.waitForFunction(() =>
+      /could not run the program/.test(document.getElementById("verdict").textContent),
+    );
+    assert.equal(await page.textContent("#output-bytes"), "");
+    await page.unroute("**/run-worker.js");
+    const text = `0 0 4 4\n0 4 4 0\n${"8 ".repeat(300000)}\n`;
+    await enter(text);
+    await page.waitForFunction(
+      (key) => document.getElementById("answer").dataset.input === key,
+      inputKey(inputFromText(text)),
+    );
+    assert.match(await verdict(), /^Yes: they cross at 2.000,2.000\.$/);
+  });
+
   test("a token of 200,000 digits gets the program's answer, not the old one", async () => {
     await open("#raw=0%200%202%202%0A0%202%202%200%0A");
     const text = `0 0 ${"1".repeat(200000)} 2\n0 2 2 0\n`;

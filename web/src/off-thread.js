@@ -7,16 +7,20 @@ let worker = null;
 let runs = 0;
 
 // The page's policy takes script URLs only through a Trusted Types policy of
-// its own, which admits this one file.
+// its own, which admits this one file. A policy's name is taken once only.
+let scriptUrls = null;
+
 function workerUrl() {
   if (!globalThis.trustedTypes) return WORKER_URL;
-  const policy = trustedTypes.createPolicy("segments-worker", {
-    createScriptURL: (url) => {
-      if (url !== WORKER_URL) throw new TypeError(`${url}: not the program's worker`);
-      return url;
-    },
-  });
-  return policy.createScriptURL(WORKER_URL);
+  scriptUrls =
+    scriptUrls ??
+    trustedTypes.createPolicy("segments-worker", {
+      createScriptURL: (url) => {
+        if (url !== WORKER_URL) throw new TypeError(`${url}: not the program's worker`);
+        return url;
+      },
+    });
+  return scriptUrls.createScriptURL(WORKER_URL);
 }
 
 function startedWorker() {
