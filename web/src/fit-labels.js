@@ -11,12 +11,16 @@ function shiftInto(low, length, size) {
 }
 
 // Moves the texts of `svg` (a picture `size` units square) inside it.
+// All boxes are read before any label moves: a move between two reads
+// would lay the picture out again for each label.
 export function fitLabels(svg, size) {
-  for (const text of svg.querySelectorAll("text")) {
-    const box = text.getBBox();
+  const texts = Array.from(svg.querySelectorAll("text"));
+  const boxes = texts.map((text) => text.getBBox());
+  texts.forEach((text, i) => {
+    const box = boxes[i];
     const dx = shiftInto(box.x, box.width, size);
     const dy = shiftInto(box.y, box.height, size);
     if (dx) text.setAttribute("x", String(Number(text.getAttribute("x")) + dx));
     if (dy) text.setAttribute("y", String(Number(text.getAttribute("y")) + dy));
-  }
+  });
 }
