@@ -255,6 +255,7 @@ describe("cases that make no case say why", () => {
       assert.equal(await page.textContent("#output-bytes"), "");
       assert.equal(await page.textContent("#exit-code"), "-");
       assert.equal(await page.isVisible("#picture"), false);
+      assert.equal(await page.textContent("#picture-text"), "");
     });
   }
 
@@ -262,10 +263,11 @@ describe("cases that make no case say why", () => {
     await open();
     await page.fill("#bx", "abc");
     await settled();
-    assert.match(await verdict(), /^The link's|B x, "abc", is not an integer\.$/);
+    assert.match(await verdict(), /^B x, "abc", is not an integer\.$/);
     assert.equal(await page.getAttribute("#bx", "aria-invalid"), "");
     assert.equal(await page.textContent("#output-bytes"), "");
     assert.equal(await page.isVisible("#picture"), false);
+    assert.equal(await page.textContent("#picture-text"), "");
     await page.fill("#bx", "2");
     await shownFor([0, 0, 2, 2, 0, 2, 2, 0]);
     assert.equal(await page.getAttribute("#bx", "aria-invalid"), null);

@@ -82,6 +82,7 @@ function showControls() {
 
 function hidePicture(reason) {
   $("picture-missing").textContent = reason;
+  $("picture-text").textContent = "";
   $("picture-missing").hidden = false;
   // An SVG element has no `hidden` property; its style hides it.
   $("picture").style.display = "none";
