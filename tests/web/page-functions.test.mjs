@@ -268,6 +268,7 @@ describe("the URL fragment", () => {
       assert.match(state.problem, words, hash);
       assert.equal(state.texts.length, 8, hash);
     }
+    assert.match(parseFragment("#raw=1%20%E2%90%8D").problem, /can't show that input exactly/);
   });
 
   test("fields that make no case are linked as they are", () => {

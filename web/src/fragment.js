@@ -3,7 +3,7 @@
 // standard input, its bytes percent-encoded as they are, CR bytes included
 // (an older link's "&crlf=1" sends its LF line ends as CR LF).
 
-import { fieldProblem, parseField, stdinText, textFromStdin } from "./input.js";
+import { CR_MARK, fieldProblem, parseField, stdinText, textFromStdin } from "./input.js";
 
 const FIELD_NAMES = ["A x", "A y", "B x", "B y", "C x", "C y", "D x", "D y"];
 
@@ -35,7 +35,8 @@ function pointsCase(list) {
 
 // { mode: "points", values } or { mode: "raw", text, lineEnd }; a link that
 // names a case the page can't take gives { mode: "points", texts, problem }
-// with the words that say why; null for a fragment that names nothing.
+// (or a raw case with its `problem`) with the words that say why; null for
+// a fragment that names nothing.
 export function parseFragment(hash) {
   const body = hash.replace(/^#/, "");
   if (body === "") return null;
@@ -43,7 +44,14 @@ export function parseFragment(hash) {
   if (params.has("raw")) {
     const raw = params.get("raw");
     const input = params.get("crlf") === "1" ? raw.replace(/\n/g, "\r\n") : raw;
-    return { mode: "raw", ...textFromStdin(input) };
+    const shown = { mode: "raw", ...textFromStdin(input) };
+    // The text area's mark for a CR byte can't also stand for itself.
+    if (input.includes(CR_MARK))
+      return {
+        ...shown,
+        problem: `The link's input holds the character ${CR_MARK} (bytes E2 90 8D), which the text area uses for a CR byte: the page can't show that input exactly.`,
+      };
+    return shown;
   }
   const points = params.get("points");
   if (points !== null) return pointsCase(points);

@@ -128,7 +128,7 @@ function markAnswer(key, outcome) {
 
 function showProblem(snapshot) {
   showNoAnswer(answerElements, snapshot.problem, "problem");
-  hidePicture("No picture: the fields make no case.");
+  hidePicture("No picture: the case can't be run as it stands.");
   markAnswer("", "problem");
   writeLink(snapshot, new Uint8Array());
 }
@@ -271,21 +271,20 @@ function insertCrMark() {
   const area = $("raw-text");
   area.setRangeText(CR_MARK, area.selectionStart, area.selectionEnd, "end");
   area.focus();
-  state.text = area.value;
+  changeText({ text: area.value });
+}
+
+// An edit of the typed input: a problem of the link it came from goes.
+function changeText(change) {
+  state = { ...state, ...change, problem: null, linked: false };
   update();
 }
 
 function connect() {
   fields.forEach((field) => field.addEventListener("input", onFieldInput));
   // Typing changes the case but leaves the text area alone, caret included.
-  $("raw-text").addEventListener("input", (e) => {
-    state.text = e.target.value;
-    update();
-  });
-  $("line-end").addEventListener("change", (e) => {
-    state.lineEnd = e.target.value;
-    update();
-  });
+  $("raw-text").addEventListener("input", (e) => changeText({ text: e.target.value }));
+  $("line-end").addEventListener("change", (e) => changeText({ lineEnd: e.target.value }));
   $("insert-cr").addEventListener("click", insertCrMark);
   // The labels' size follows the screen's width.
   window.addEventListener("resize", () => {
