@@ -1,5 +1,5 @@
 // Builds the page into one folder that a plain static server can serve:
-// the bundled module (esbuild), the HTML, the CSS and the program module.
+// the bundled module and its worker (esbuild), the HTML, the CSS and the program module.
 //   node tools/build-web.mjs PROGRAM.wasm OUT-DIR
 import { copyFileSync, existsSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
@@ -18,14 +18,18 @@ if (!existsSync(programPath)) {
 }
 
 mkdirSync(outDir, { recursive: true });
+// The page's module, and the worker that runs the program on long input.
 await build({
-  entryPoints: ["web/src/main.js"],
+  entryPoints: [
+    { in: "web/src/main.js", out: "app" },
+    { in: "web/src/run-worker.js", out: "run-worker" },
+  ],
   bundle: true,
   format: "esm",
   target: "es2022",
   minify: true,
   sourcemap: true,
-  outfile: join(outDir, "app.js"),
+  outdir: outDir,
   logLevel: "warning",
 });
 copyFileSync("web/index.html", join(outDir, "index.html"));

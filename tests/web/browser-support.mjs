@@ -19,6 +19,63 @@ export async function startBrowser() {
   return chromium.launch({ executablePath: CHROMIUM, args, headless: true });
 }
 
+// Watches a page: every Content-Security-Policy violation, and every run of
+// the program it starts. The browser tests fail on any violation. A test may
+// hold the next run back (`holdNextRun()` in the page, `releaseRun()` lets
+// it go) or make it fail (`failNextRun()`).
+function pageWatch() {
+  window.cspViolations = [];
+  document.addEventListener("securitypolicyviolation", (event) =>
+    window.cspViolations.push(`${event.violatedDirective}: ${event.blockedURI}`),
+  );
+  window.programRuns = { started: 0, finished: 0, inFlight: 0, mostInFlight: 0 };
+  let hold = null;
+  let fail = false;
+  window.holdNextRun = () => {
+    hold = new Promise((done) => (window.releaseRun = done));
+  };
+  window.failNextRun = () => (fail = true);
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = async function (...args) {
+    const runs = window.programRuns;
+    runs.started++;
+    runs.inFlight++;
+    runs.mostInFlight = Math.max(runs.mostInFlight, runs.inFlight);
+    const held = hold;
+    hold = null;
+    try {
+      if (held) await held;
+      if (fail) {
+        fail = false;
+        throw new RangeError("WebAssembly.instantiate(): Out of memory");
+      }
+      return await instantiate.apply(this, args);
+    } finally {
+      runs.inFlight--;
+      runs.finished++;
+    }
+  };
+}
+
+// A new page of `browser` (or of a context) under watch, and the messages
+// of the policy violations that the console reports.
+export async function watchedPage(owner, options = {}) {
+  const page = await owner.newPage(options);
+  const consoleViolations = [];
+  page.on("console", (message) => {
+    if (/Content.Security.Policy|Trusted Type/i.test(message.text()))
+      consoleViolations.push(message.text());
+  });
+  await page.addInitScript(pageWatch);
+  return { page, consoleViolations };
+}
+
+// Every policy violation the page saw, from its events and its console.
+export async function policyViolations(watched) {
+  const seen = await watched.page.evaluate(() => window.cspViolations ?? []);
+  return [...seen, ...watched.consoleViolations];
+}
+
 export async function startServer() {
   if (!existsSync(`${PAGE_DIR}/index.html`))
     throw new Error(`${PAGE_DIR}: no page; run make web first`);

@@ -4,11 +4,14 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
-import { byteTokens, visibleBytes } from "../../web/src/bytes.js";
-import { fragmentOf, parseFragment } from "../../web/src/fragment.js";
+import { byteTokens, inputKey, spokenBytes, visibleBytes } from "../../web/src/bytes.js";
+import { verdictText } from "../../web/src/describe.js";
+import { fieldsProblem, fragmentOf, parseFragment } from "../../web/src/fragment.js";
 import { pairShape } from "../../web/src/geometry.js";
 import {
+  CR_MARK,
   inputFromText,
+  rewriteValues,
   inputFromValues,
   parseField,
   pointsFromValues,
@@ -31,6 +34,28 @@ describe("output bytes made visible", () => {
       ["", ""],
     ];
     for (const [input, shown] of cases) assert.equal(visibleBytes(bytes(input)), shown);
+  });
+
+  test("a screen reader hears each named byte as a word, the text between quoted", () => {
+    const cases = [
+      ["Yes\r\n1.000,1.000", '"Yes", carriage return, line feed, "1.000,1.000"'],
+      [
+        "Runtime error 106 at 0040ABCD\0\r\n",
+        '"Runtime error 106 at 0040ABCD", zero byte, carriage return, line feed',
+      ],
+      ["\t\x1a\xff", "tab, end-of-file byte, byte 0xFF"],
+      ["", "no bytes"],
+    ];
+    for (const [output, spoken] of cases) assert.equal(spokenBytes(bytes(output)), spoken);
+  });
+
+  test("an input's key tells inputs apart, short for long ones", () => {
+    const long = new Uint8Array(100000).fill(49);
+    const other = long.slice();
+    other[50000] = 50;
+    assert.equal(inputKey(bytes("1 2\n")), "1 2<LF>");
+    assert.match(inputKey(long), /^100000 bytes, hash [0-9a-f]{8}$/);
+    assert.notEqual(inputKey(long), inputKey(other));
   });
 
   test("tokens keep each control byte's value and group the text between", () => {
@@ -60,6 +85,11 @@ describe("the program's answer read from its bytes", () => {
     });
   });
 
+  test("a run-time error is named as the program names it", () => {
+    const answer = parseAnswer(bytes("Runtime error 106 at 0040ABCD\0\r\n"));
+    assert.equal(verdictText(answer, 106), "Runtime error 106 at 0040ABCD.");
+  });
+
   test("bytes of no known form are no verdict", () => {
     for (const text of [
       "",
@@ -81,10 +111,58 @@ describe("standard input", () => {
     );
   });
 
-  test("typed text keeps its bytes, with CR LF line ends on request", () => {
-    assert.equal(visibleBytes(inputFromText("1 2\n3", true)), "1 2<CR><LF>3");
-    assert.equal(visibleBytes(inputFromText("1 2\n3", false)), "1 2<LF>3");
-    assert.equal(visibleBytes(inputFromText("é", false)), "<\\xC3><\\xA9>");
+  test("typed text keeps its bytes, its line breaks sent as the chosen line end", () => {
+    assert.equal(visibleBytes(inputFromText("1 2\n3", "crlf")), "1 2<CR><LF>3");
+    assert.equal(visibleBytes(inputFromText("1 2\n3", "cr")), "1 2<CR>3");
+    assert.equal(visibleBytes(inputFromText("1 2\n3", "lf")), "1 2<LF>3");
+    assert.equal(visibleBytes(inputFromText(`1${CR_MARK}2\n`, "lf")), "1<CR>2<LF>");
+    assert.equal(visibleBytes(inputFromText("é")), "<\\xC3><\\xA9>");
+  });
+
+  test("a token of any length is measured, not decoded, before it is read", () => {
+    const long = bytes(`0 0 ${"1".repeat(200000)} 2\n0 2 2 0\n`);
+    assert.equal(valuesFromInput(long), null);
+  });
+
+  test("a moved point's numbers are rewritten where they stand", () => {
+    const cases = [
+      [
+        "1 2 3 4\r\n5 66 7 8\n",
+        [
+          [4, 9],
+          [5, -100],
+        ],
+        "1 2 3 4\r\n9 -100 7 8\n",
+      ],
+      [
+        "  $10\t0x1 3 4 junk\n5 6 7 8",
+        [
+          [0, -7],
+          [1, 0],
+        ],
+        "  -7\t0 3 4 junk\n5 6 7 8",
+      ],
+      [
+        "1 2\n",
+        [
+          [2, 5],
+          [3, 5],
+        ],
+        null,
+      ],
+      [
+        "1 abc 3 4\n5 6 7 8\n",
+        [
+          [0, 5],
+          [1, 5],
+        ],
+        null,
+      ],
+    ];
+    for (const [text, changes, rewritten] of cases) {
+      const result = rewriteValues(bytes(text), changes);
+      assert.equal(result && Buffer.from(result).toString("latin1"), rewritten, text);
+    }
   });
 
   test("a field takes a 32-bit integer and nothing else", () => {
@@ -134,11 +212,34 @@ describe("the URL fragment", () => {
   test("a case survives the trip through the fragment", () => {
     const cases = [
       { mode: "points", values: [MIN, MAX, 0, -1, 2, 3, 4, 5] },
-      { mode: "raw", text: "0 0 abc 2\n0 2 2 0\n\x1a+&=#%", crlf: false },
-      { mode: "raw", text: "1 2 3 4\n", crlf: true },
-      { mode: "raw", text: "", crlf: false },
+      { mode: "raw", text: "0 0 abc 2\n0 2 2 0\n\x1a+&=#%", lineEnd: "lf" },
+      { mode: "raw", text: "1 2 3 4\n", lineEnd: "crlf" },
+      { mode: "raw", text: "1 2 3 4\n5\n", lineEnd: "cr" },
+      { mode: "raw", text: `1 2${CR_MARK}\n3 4\n${CR_MARK}`, lineEnd: "lf" },
+      { mode: "raw", text: "", lineEnd: "lf" },
     ];
     for (const state of cases) assert.deepEqual(parseFragment(fragmentOf(state)), state);
+  });
+
+  test("a raw link holds, and opens as, the exact bytes", () => {
+    const cases = [
+      ["0 0 2 2\r0 2 2 0\r", "cr"],
+      ["0 0 2 2\r\n0 2 2 0\r\n", "crlf"],
+      ["0 0 2 2\n0 2 2 0\n", "lf"],
+      ["0 0 2 2\r\n0 2 2 0\r\r\n\n\r", "lf"],
+      ["no line end", "lf"],
+    ];
+    for (const [stdin, lineEnd] of cases) {
+      const state = parseFragment(`#raw=${encodeURIComponent(stdin)}`);
+      assert.equal(state.lineEnd, lineEnd, JSON.stringify(stdin));
+      assert.deepEqual(inputFromText(state.text, state.lineEnd), new TextEncoder().encode(stdin));
+      assert.equal(fragmentOf(state), `#raw=${encodeURIComponent(stdin)}`);
+    }
+  });
+
+  test("an older link's crlf=1 still sends CR LF", () => {
+    const state = parseFragment("#raw=1%202%0A3&crlf=1");
+    assert.equal(visibleBytes(inputFromText(state.text, state.lineEnd)), "1 2<CR><LF>3");
   });
 
   test("points stay readable in a shared link", () => {
@@ -148,17 +249,35 @@ describe("the URL fragment", () => {
     );
   });
 
-  test("a fragment that names no case is ignored", () => {
-    for (const hash of [
-      "",
-      "#",
-      "#other=1",
-      "#points=1,2,3",
-      "#points=1,2,3,4,5,6,7,x",
-      "#points=0,0,0,0,0,0,0,2147483648",
-    ]) {
-      assert.equal(parseFragment(hash), null, hash);
+  test("an empty fragment names no case", () => {
+    for (const hash of ["", "#"]) assert.equal(parseFragment(hash), null, hash);
+  });
+
+  test("a link the page can't take says why, in words", () => {
+    const cases = [
+      ["#other=1", /names no case/],
+      ["#points=1,2,3", /holds 3 values; a case has 8/],
+      ["#points=1,2,3,4,5,6,7", /holds 7 values/],
+      ["#points=1,2,3,4,5,6,7,x", /D y, "x", is not an integer/],
+      ["#points=0,0,0,0,0,0,0,2147483648", /D y, "2147483648", is out of range/],
+      ["#points=0,0x10,0,0,0,0,0,0", /A y, "0x10", is hexadecimal/],
+      ["#points=0,,0,0,0,0,0,0", /A y, "", is empty/],
+    ];
+    for (const [hash, words] of cases) {
+      const state = parseFragment(hash);
+      assert.match(state.problem, words, hash);
+      assert.equal(state.texts.length, 8, hash);
     }
+    assert.match(parseFragment("#raw=1%20%E2%90%8D").problem, /can't show that input exactly/);
+  });
+
+  test("fields that make no case are linked as they are", () => {
+    const texts = ["0", "0x10", "2", "2", "0", "2", "2", ""];
+    const state = parseFragment(
+      fragmentOf({ mode: "points", texts, problem: fieldsProblem(texts) }),
+    );
+    assert.deepEqual(state.texts, texts);
+    assert.match(state.problem, /A y, "0x10", is hexadecimal.*D y, "", is empty/);
   });
 });
 
@@ -312,6 +431,22 @@ describe("the picture's elements", () => {
       "one-line",
     ).tree;
     assert.equal(find(line, (n) => n.attrs.class === "carrier").length, 1);
+  });
+
+  test("the end points are sliders whose value is the point, the grid is hidden", () => {
+    const { tree } = pictureTree(
+      pointsFromValues([0, 0, 1, 0, 0, 1, 1, -5]),
+      { kind: "no" },
+      "general",
+    );
+    const d = find(tree, (n) => n.attrs["data-point"] === "D")[0].attrs;
+    assert.equal(d.role, "slider");
+    assert.equal(d["aria-label"], "End point D");
+    assert.match(d["aria-valuetext"], /^x 1, y -5;/);
+    assert.equal(find(tree, (n) => n.attrs.role === "button").length, 0);
+    const grid = find(tree, (n) => n.attrs.class === "grid-layer");
+    assert.equal(grid[0].attrs["aria-hidden"], "true");
+    assert.ok(find(grid[0], (n) => n.tag === "text").length > 0);
   });
 
   test("coordinates stay inside the picture at the ends of the range", () => {

@@ -2,13 +2,21 @@
 // a malformed input and huge coordinates equal the native program's; a
 // dragged or arrow-moved end point updates the answer; the crossing mark
 // sits where the drawn segments cross; the page loads nothing from elsewhere
-// and fits a phone's width. Leaves a screenshot in the page's folder.
+// and fits a phone's width, every label inside the picture; it runs under
+// its policy with no violation. Leaves a screenshot in the page's folder.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { visibleBytes } from "../../web/src/bytes.js";
+import { inputKey } from "../../web/src/bytes.js";
 import { inputFromText, inputFromValues } from "../../web/src/input.js";
-import { PAGE_DIR, runNative, startBrowser, startServer } from "./browser-support.mjs";
+import {
+  PAGE_DIR,
+  policyViolations,
+  runNative,
+  startBrowser,
+  startServer,
+  watchedPage,
+} from "./browser-support.mjs";
 
 const MIN = -2147483648;
 const MAX = 2147483647;
@@ -17,12 +25,14 @@ const FIELD_IDS = ["ax", "ay", "bx", "by", "cx", "cy", "dx", "dy"];
 let browser;
 let served;
 let page;
+let watched;
 const requests = [];
 
 before(async () => {
   served = await startServer();
   browser = await startBrowser();
-  page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+  watched = await watchedPage(browser, { viewport: { width: 1200, height: 900 } });
+  page = watched.page;
   page.on("request", (request) => requests.push(request.url()));
   await page.goto(served.url);
   await page.waitForSelector("#answer[data-input]");
@@ -38,7 +48,7 @@ after(async () => {
 async function shownAnswerFor(input) {
   await page.waitForFunction(
     (expected) => document.getElementById("answer").dataset.input === expected,
-    visibleBytes(input),
+    inputKey(input),
   );
   return page.evaluate(() => {
     const bytes = [];
@@ -72,11 +82,11 @@ async function enterValues(values) {
   return shownAnswerFor(inputFromValues(values));
 }
 
-async function enterText(text, crlf = false) {
+async function enterText(text, lineEnd = "lf") {
   await page.check("#mode-raw");
   await page.fill("#raw-text", text);
-  await page.setChecked("#raw-crlf", crlf);
-  return shownAnswerFor(inputFromText(text, crlf));
+  await page.selectOption("#line-end", lineEnd);
+  return shownAnswerFor(inputFromText(text, lineEnd));
 }
 
 // The drawn segments' crossing, from their lines' end points in the SVG.
@@ -115,12 +125,14 @@ const VALUE_CASES = [
 ];
 
 const TEXT_CASES = [
-  ["malformed number", "0 0 abc 2\n0 2 2 0\n", false],
-  ["CR LF line ends", "0 0 2 2\n0 2 2 0\n\n", true],
-  ["hexadecimal and a short line", "$10 0 0x0 x10\n-3\n", false],
-  ["a value out of range", "0 0 2147483648 2\n0 2 2 0\n", false],
-  ["a byte above 127", "0 0 2 2é\n0 2 2 0\n", false],
-  ["empty input", "", false],
+  ["malformed number", "0 0 abc 2\n0 2 2 0\n", "lf"],
+  ["CR LF line ends", "0 0 2 2\n0 2 2 0\n\n", "crlf"],
+  ["CR line ends", "0 0 2 2\n0 2 2 0\n\n", "cr"],
+  ["mixed line ends, CR bytes marked", "0 0 2 2\u240d\n0 2 2 0\u240d\u240d\n", "lf"],
+  ["hexadecimal and a short line", "$10 0 0x0 x10\n-3\n", "lf"],
+  ["a value out of range", "0 0 2147483648 2\n0 2 2 0\n", "lf"],
+  ["a byte above 127", "0 0 2 2é\n0 2 2 0\n", "lf"],
+  ["empty input", "", "lf"],
 ];
 
 describe("the bytes the page shows are the native program's", () => {
@@ -129,9 +141,9 @@ describe("the bytes the page shows are the native program's", () => {
       assertSameAnswer(await enterValues(values), runNative(inputFromValues(values)));
     });
   }
-  for (const [name, text, crlf] of TEXT_CASES) {
+  for (const [name, text, lineEnd] of TEXT_CASES) {
     test(`typed input: ${name}`, async () => {
-      assertSameAnswer(await enterText(text, crlf), runNative(inputFromText(text, crlf)));
+      assertSameAnswer(await enterText(text, lineEnd), runNative(inputFromText(text, lineEnd)));
     });
   }
 });
@@ -166,6 +178,63 @@ describe("the picture", () => {
     assert.match(await page.textContent("#note"), /one line/);
     await enterValues([0, 0, 2, 2, 0, 2, 2, 0]);
     assert.equal(await page.textContent("#note"), "");
+  });
+
+  // Each text's box in the picture's own units, which span 0 to 600.
+  async function labelsOutside() {
+    return page.evaluate(() =>
+      Array.from(document.querySelectorAll("#picture text"))
+        .map((text) => ({ text: text.textContent, box: text.getBBox() }))
+        .filter(
+          ({ box }) =>
+            box.x < 0 || box.y < 0 || box.x + box.width > 600 || box.y + box.height > 600,
+        )
+        .map(({ text, box }) => `${text} at ${box.x},${box.y} (${box.width} x ${box.height})`),
+    );
+  }
+
+  test("every label lies inside the picture, on a desktop and on a phone", async () => {
+    const cases = [
+      [2147483640, 0, 2147483647, 5, 2147483640, 5, 2147483647, 0],
+      [
+        -2147483648, -2147483648, -2147483641, -2147483641, -2147483648, -2147483641, -2147483641,
+        -2147483648,
+      ],
+      [MIN, MIN, MAX, MAX, MIN, MAX, MAX, MIN],
+      [-1999999999, -7, -1999999990, 3, -1999999999, 3, -1999999990, -7],
+      [0, 0, 2, 2, 0, 2, 2, 0],
+    ];
+    try {
+      for (const width of [1200, 375]) {
+        await page.setViewportSize({ width, height: 900 });
+        for (const values of cases) {
+          await enterValues(values);
+          assert.deepEqual(await labelsOutside(), [], `${values} at ${width} px`);
+        }
+      }
+    } finally {
+      await page.setViewportSize({ width: 1200, height: 900 });
+    }
+  });
+
+  test("a screen reader hears the end points as sliders and the bytes by name", async () => {
+    await enterValues([0, 0, 2, 2, 0, 2, 2, 0]);
+    const a = page.getByRole("slider", { name: "End point A" });
+    assert.match(await a.getAttribute("aria-valuetext"), /^x 0, y 0;/);
+    assert.equal(await page.getByRole("button", { name: /End point/ }).count(), 0);
+    assert.equal(await page.getAttribute("#output-bytes", "aria-hidden"), "true");
+    assert.equal(
+      await page.textContent("#output-spoken"),
+      'Output bytes: "Yes", carriage return, line feed, "1.000,1.000".',
+    );
+    assert.equal(
+      (await page.locator("#picture .grid-layer[aria-hidden=true] text").count()) > 0,
+      true,
+    );
+    assert.match(
+      await page.textContent("#picture-text"),
+      /Grid lines \d+ apart: x from -?\d+ to \d+, y from -?\d+ to \d+\./,
+    );
   });
 
   test("a malformed value leaves no picture, and a good one brings it back", async () => {
@@ -223,10 +292,7 @@ describe("sharing and examples", () => {
     const text = "0 0 abc 2\n0 2 2 0\n";
     await page.goto(`${served.url}#raw=${encodeURIComponent(text)}`);
     assert.equal(await page.inputValue("#raw-text"), text);
-    assertSameAnswer(
-      await shownAnswerFor(inputFromText(text, false)),
-      runNative(inputFromText(text, false)),
-    );
+    assertSameAnswer(await shownAnswerFor(inputFromText(text)), runNative(inputFromText(text)));
   });
 
   test("each README example is one click away", async () => {
@@ -234,20 +300,50 @@ describe("sharing and examples", () => {
     const shown = await shownAnswerFor(inputFromValues([0, 0, 4, 0, 2, 0, 6, 0]));
     assert.equal(Buffer.from(shown.stdout).toString("latin1"), "Yes\r\n");
     await page.click("text=malformed: error 106");
-    assert.equal(
-      (await shownAnswerFor(inputFromText("0 0 abc 2\n0 2 2 0\n", false))).exitCode,
-      106,
-    );
+    assert.equal((await shownAnswerFor(inputFromText("0 0 abc 2\n0 2 2 0\n"))).exitCode, 106);
   });
 });
 
 describe("the page itself", () => {
+  test("declares its policy, which the server sends with nosniff and no framing", async () => {
+    const response = await page.goto(served.url);
+    const declared = await page.getAttribute(
+      'meta[http-equiv="Content-Security-Policy"]',
+      "content",
+    );
+    assert.match(declared, /default-src 'none'/);
+    assert.match(declared, /require-trusted-types-for 'script'/);
+    const headers = response.headers();
+    assert.equal(headers["content-security-policy"], `${declared}; frame-ancestors 'none'`);
+    assert.equal(headers["x-content-type-options"], "nosniff");
+    await page.waitForSelector("#answer[data-input]");
+  });
+
   test("loads nothing from anywhere but its own folder", () => {
     assert.ok(requests.length > 0);
     assert.deepEqual(
       requests.filter((url) => !url.startsWith(served.url)),
       [],
     );
+  });
+
+  test("the first paint shows the first answer, never a loading frame", async () => {
+    for (let i = 0; i < 3; i++) {
+      const context = await browser.newContext();
+      const fresh = await context.newPage();
+      await fresh.goto(served.url);
+      const handle = await fresh.waitForFunction(() => {
+        const time = (name) => performance.getEntriesByName(name)[0]?.startTime;
+        const paint = time("first-contentful-paint");
+        const answer = time("segments-first-answer");
+        return paint !== undefined && answer !== undefined && { paint, answer };
+      });
+      const { paint, answer } = await handle.jsonValue();
+      await context.close();
+      assert.ok(paint >= answer, `painted at ${paint} ms, answered at ${answer} ms`);
+    }
+    const markup = await (await fetch(served.url)).text();
+    assert.match(markup, /<p id="verdict" class="verdict" role="status"><\/p>/);
   });
 
   test("fits a phone's width and leaves a screenshot", async () => {
@@ -267,4 +363,9 @@ describe("the page itself", () => {
       fullPage: true,
     });
   });
+});
+
+// The policy holds for everything the tests did.
+test("no test broke the page's policy", async () => {
+  assert.deepEqual(await policyViolations(watched), []);
 });

@@ -1,7 +1,7 @@
 // Shows one run's result: the verdict, the exact output bytes with the
 // invisible ones named, the exit code and the note on a "Yes" without point.
 
-import { byteTokens } from "./bytes.js";
+import { byteTokens, spokenBytes } from "./bytes.js";
 import { noteText, verdictText } from "./describe.js";
 
 function byteNodes(bytes) {
@@ -20,7 +20,19 @@ export function showAnswer(elements, result, answer, shape) {
   elements.verdict.textContent = verdictText(answer, result.exitCode);
   elements.verdict.dataset.kind = answer.kind;
   elements.bytes.replaceChildren(...byteNodes(result.stdout));
+  elements.spoken.textContent = `Output bytes: ${spokenBytes(result.stdout)}.`;
   elements.byteCount.textContent = `${result.stdout.length} bytes`;
   elements.exitCode.textContent = String(result.exitCode);
   elements.note.textContent = shape ? noteText(answer, shape) : "";
+}
+
+// No answer, and `message` in its place: why there is none.
+export function showNoAnswer(elements, message, kind) {
+  elements.verdict.textContent = message;
+  elements.verdict.dataset.kind = kind;
+  elements.bytes.replaceChildren();
+  elements.spoken.textContent = "";
+  elements.byteCount.textContent = "";
+  elements.exitCode.textContent = "-";
+  elements.note.textContent = "";
 }

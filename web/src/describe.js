@@ -16,7 +16,8 @@ export function verdictText(answer, exitCode) {
     case "crossing":
       return `Yes: they cross at ${answer.xText},${answer.yText}.`;
     case "error":
-      return `Run-time error ${answer.number} at ${answer.location}.`;
+      // Spelt as the program spells it.
+      return `Runtime error ${answer.number} at ${answer.location}.`;
     default:
       return `The program ended with exit code ${exitCode}.`;
   }
@@ -27,11 +28,19 @@ export function noteText(answer, shape) {
   return answer.kind === "yes" ? (YES_WITHOUT_POINT[shape] ?? "") : "";
 }
 
-// The text alternative of the picture.
-export function pictureText(points, answer) {
+function gridText(view) {
+  const { x, y } = view.ticks;
+  const range = (ticks) => (ticks.length ? `from ${ticks[0]} to ${ticks.at(-1)}` : "none");
+  return `Grid lines ${view.step} apart: x ${range(x)}, y ${range(y)}.`;
+}
+
+// The text alternative of the picture, with where its grid lies when
+// `view` is given.
+export function pictureText(points, answer, view = null) {
   const [a, b, c, d] = points;
   const segments = `Segment AB from ${at(a)} to ${at(b)}; segment CD from ${at(c)} to ${at(d)}.`;
+  const grid = view ? ` ${gridText(view)}` : "";
   if (answer.kind === "crossing")
-    return `${segments} A mark at ${answer.xText},${answer.yText} where they cross.`;
-  return segments;
+    return `${segments} A mark at ${answer.xText},${answer.yText} where they cross.${grid}`;
+  return `${segments}${grid}`;
 }

@@ -23,7 +23,8 @@ function handleName(target) {
 }
 
 // `picture` gives the current view and points and takes the moves:
-// { view(), point(name), move(name, x, y), settle() }.
+// { view(), point(name), move(name, x, y), settle() }; move returns false
+// where it refuses the move.
 export function enableDragging(svg, picture) {
   let dragged = null;
   // The pointer is captured by the picture itself: each move redraws the
@@ -40,7 +41,9 @@ export function enableDragging(svg, picture) {
     const { x, y } = picture.view().toPlane(px, py);
     const point = picture.point(dragged);
     const [nx, ny] = [snapToInteger(x), snapToInteger(y)];
-    if (nx !== point.x || ny !== point.y) picture.move(dragged, nx, ny);
+    // A move the picture refuses ends the drag.
+    if ((nx !== point.x || ny !== point.y) && picture.move(dragged, nx, ny) === false)
+      dragged = null;
   });
   const release = () => {
     if (dragged) picture.settle();

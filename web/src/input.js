@@ -24,9 +24,48 @@ export function inputFromValues(values) {
   return encoder.encode(`${first}\n${second}\n\n`);
 }
 
-// A text area holds LF line ends only; CR LF ones are made here on request.
-export function inputFromText(text, crlf) {
-  return encoder.encode(crlf ? text.replace(/\n/g, "\r\n") : text);
+// Why a field's text is no 32-bit integer, in words, or null when it is one.
+export function fieldProblem(text) {
+  const trimmed = String(text).trim();
+  if (trimmed === "") return "is empty";
+  if (/^[+-]?(?:\$|0?[xX])[0-9a-fA-F]+$/.test(trimmed))
+    return "is hexadecimal; the fields take decimal integers (the exact standard input takes hexadecimal)";
+  if (!/^[+-]?\d+$/.test(trimmed)) return "is not an integer";
+  if (parseField(trimmed) === null)
+    return "is out of range: integers go from -2147483648 to 2147483647";
+  return null;
+}
+
+// A text area holds LF line ends only: each of them is sent as the chosen
+// line end, and each CR mark (a character of its own) as one CR byte, so
+// that CR-only and mixed line ends can be entered and shown.
+export const CR_MARK = "\u240D";
+export const LINE_ENDS = { lf: "\n", crlf: "\r\n", cr: "\r" };
+
+export function stdinText(text, lineEnd = "lf") {
+  return text.replace(/\n/g, LINE_ENDS[lineEnd]).replaceAll(CR_MARK, "\r");
+}
+
+export function inputFromText(text, lineEnd = "lf") {
+  return encoder.encode(stdinText(text, lineEnd));
+}
+
+// The text area's text and line-end choice for the standard input `input`
+// (a string, which inputFromText gives back exactly): line ends of one kind
+// become the choice, `preferred` where there is none; mixed ones are shown
+// as LF with each CR byte as a CR mark.
+export function textFromStdin(input, preferred = "lf") {
+  const kinds = new Set(Array.from(input.matchAll(/\r\n|\r|\n/g), ([end]) => end));
+  const [only] = kinds;
+  const lineEnd =
+    kinds.size === 0
+      ? preferred
+      : kinds.size === 1
+        ? Object.keys(LINE_ENDS).find((k) => LINE_ENDS[k] === only)
+        : "lf";
+  const text =
+    kinds.size <= 1 ? input.replaceAll(LINE_ENDS[lineEnd], "\n") : input.replace(/\r/g, CR_MARK);
+  return { text, lineEnd };
 }
 
 const LF = 10;
@@ -36,7 +75,6 @@ const DECIMAL = /^[+-]?\d+$/;
 const HEXADECIMAL = /^([+-]?)(?:\$|0?[xX])([0-9a-fA-F]+)$/;
 
 function tokenValue(token) {
-  if (token.length > TOKEN_LIMIT) return null;
   if (DECIMAL.test(token)) {
     const value = Number(token) + 0;
     return value >= INT32_MIN && value <= INT32_MAX ? value : null;
@@ -52,8 +90,10 @@ function tokenValue(token) {
 
 // Reads one statement: four integers (blanks, line ends included, are
 // skipped between them; the end of the input gives 0), then discards the
-// rest of the line. Returns the values and where the next statement starts,
-// or null for a token that is not an integer.
+// rest of the line. Returns each value with where its token lies (start and
+// end, null for a value the end of the input gave) and where the next
+// statement starts, or null for a token that is not an integer. A token is
+// measured before it is decoded: it may be megabytes long.
 function readStatement(bytes, start) {
   const values = [];
   let at = start;
@@ -62,26 +102,52 @@ function readStatement(bytes, start) {
     let end = at;
     while (end < bytes.length && bytes[end] > 32) end++;
     if (at === end) {
-      values.push(0);
+      values.push({ value: 0, start: null, end: null });
       continue;
     }
+    if (end - at > TOKEN_LIMIT) return null;
     const value = tokenValue(String.fromCharCode(...bytes.subarray(at, end)));
     if (value === null) return null;
-    values.push(value);
+    values.push({ value, start: at, end });
     at = end;
   }
   while (at < bytes.length && bytes[at] !== LF) at++;
   return { values, next: at + 1 };
 }
 
-// The eight values the program reads from these bytes, for drawing them, or
-// null where a token is malformed (the program then answers with an error).
-export function valuesFromInput(bytes) {
+// The eight values as read, with their tokens' places, or null.
+function readValues(bytes) {
   const stop = bytes.indexOf(END_OF_INPUT);
   const data = stop < 0 ? bytes : bytes.subarray(0, stop);
   const first = readStatement(data, 0);
   const second = first && readStatement(data, Math.min(first.next, data.length));
   return second ? [...first.values, ...second.values] : null;
+}
+
+// The eight values the program reads from these bytes, for drawing them, or
+// null where a token is malformed (the program then answers with an error).
+export function valuesFromInput(bytes) {
+  return readValues(bytes)?.map((read) => read.value) ?? null;
+}
+
+// The bytes with the values at `indexes` (of the eight) rewritten in
+// decimal, everything else kept; null where one of them has no token to
+// rewrite (the end of the input gave it) or the input is malformed.
+export function rewriteValues(bytes, changes) {
+  const read = readValues(bytes);
+  if (!read || changes.some(([index]) => read[index].start === null)) return null;
+  let result = bytes;
+  const fromLast = [...changes].sort(([a], [b]) => read[b].start - read[a].start);
+  for (const [index, value] of fromLast) {
+    const { start, end } = read[index];
+    const token = encoder.encode(String(value));
+    const next = new Uint8Array(result.length - (end - start) + token.length);
+    next.set(result.subarray(0, start));
+    next.set(token, start);
+    next.set(result.subarray(end), start + token.length);
+    result = next;
+  }
+  return result;
 }
 
 // [{ name: "A", x, y }, ...] from the eight values in input order.

@@ -1,52 +1,70 @@
 // The page: keeps the case (eight fields or typed input), runs the program
 // on it at every change, and shows the answer, the bytes and the picture.
+// What it shows always belongs to the input shown: runs are coalesced (one
+// at a time, the latest case next, any older one dropped), and a run that
+// fails, or fields that make no case, clear the answer and say why.
 
-import { showAnswer } from "./answer-view.js";
-import { visibleBytes } from "./bytes.js";
+import { showAnswer, showNoAnswer } from "./answer-view.js";
+import { inputKey } from "./bytes.js";
 import { pictureText } from "./describe.js";
 import { enableDragging } from "./drag.js";
-import { fragmentOf, parseFragment } from "./fragment.js";
+import { fieldsProblem, fragmentOf, LINK_LIMIT, parseFragment } from "./fragment.js";
 import { pairShape } from "./geometry.js";
 import { parseAnswer } from "./output.js";
 import {
+  CR_MARK,
   inputFromText,
   inputFromValues,
   parseField,
   pointsFromValues,
+  rewriteValues,
+  textFromStdin,
   valuesFromInput,
 } from "./input.js";
-import { fittedView, pictureTree } from "./picture.js";
+import { fitLabels } from "./fit-labels.js";
+import { latestOnly } from "./latest-only.js";
+import { runOffThread } from "./off-thread.js";
+import { fittedView, PICTURE_SIZE, pictureTree } from "./picture.js";
 import { loadProgram, runProgram } from "./run.js";
 import { drawInto } from "./svg.js";
 
 const FIELD_IDS = ["ax", "ay", "bx", "by", "cx", "cy", "dx", "dy"];
 const DEFAULT_CASE = { mode: "points", values: [0, 0, 2, 2, 0, 2, 2, 0] };
+// Input this long waits for a pause in typing, says that it runs and runs
+// in a worker, off the main thread.
+const LARGE_INPUT = 256 * 1024;
+const LARGE_INPUT_PAUSE_MS = 300;
 
 const $ = (id) => document.getElementById(id);
 const fields = FIELD_IDS.map($);
 const answerElements = {
   verdict: $("verdict"),
   bytes: $("output-bytes"),
+  spoken: $("output-spoken"),
   byteCount: $("byte-count"),
   exitCode: $("exit-code"),
   note: $("note"),
 };
 
+// `texts` and `problem` are set while the fields (or a link) make no case;
+// `linked` while that case is a link's, whose URL then stays as it is.
 let state = {
   mode: "points",
   values: DEFAULT_CASE.values,
+  texts: null,
+  problem: null,
+  linked: false,
   text: "",
-  crlf: false,
+  lineEnd: "lf",
 };
 let shown = { points: null, view: null };
 let heldView = null;
-let runs = 0;
 const program = loadProgram("segments.wasm");
 
-function currentInput() {
-  return state.mode === "raw"
-    ? inputFromText(state.text, state.crlf)
-    : inputFromValues(state.values);
+function inputOf(snapshot) {
+  return snapshot.mode === "raw"
+    ? inputFromText(snapshot.text, snapshot.lineEnd)
+    : inputFromValues(snapshot.values);
 }
 
 function showControls() {
@@ -55,89 +73,193 @@ function showControls() {
   $("points-fields").hidden = state.mode !== "points";
   $("raw-fields").hidden = state.mode !== "raw";
   fields.forEach((field, i) => {
-    field.value = String(state.values[i]);
-    field.removeAttribute("aria-invalid");
+    field.value = state.texts ? state.texts[i] : String(state.values[i]);
+    field.toggleAttribute("aria-invalid", Boolean(state.texts) && parseField(field.value) === null);
   });
   $("raw-text").value = state.text;
-  $("raw-crlf").checked = state.crlf;
+  $("line-end").value = state.lineEnd;
+}
+
+function hidePicture(reason) {
+  $("picture-missing").textContent = reason;
+  $("picture-text").textContent = "";
+  $("picture-missing").hidden = false;
+  // An SVG element has no `hidden` property; its style hides it.
+  $("picture").style.display = "none";
+  shown = { points: null, view: null };
 }
 
 function drawPicture(input, answer) {
   const values = valuesFromInput(input);
   const points = values && pointsFromValues(values);
-  const shape = points && pairShape(points);
-  $("picture-missing").hidden = Boolean(points);
-  // An SVG element has no `hidden` property; its style hides it.
-  $("picture").style.display = points ? "" : "none";
-  if (!points) return null;
+  if (!points) {
+    hidePicture("No picture: the input holds a value that is not an integer.");
+    return null;
+  }
+  const shape = pairShape(points);
+  $("picture-missing").hidden = true;
+  $("picture").style.display = "";
   const { view, tree } = pictureTree(points, answer, shape, heldView ?? fittedView(points));
   const focused = document.activeElement?.closest?.(".handle")?.dataset.point;
   drawInto($("picture-layer"), tree);
+  fitLabels($("picture"), PICTURE_SIZE);
   if (focused) document.querySelector(`.handle[data-point="${focused}"]`)?.focus();
-  labelHandles(points);
-  $("picture-text").textContent = pictureText(points, answer);
+  $("picture-text").textContent = pictureText(points, answer, view);
   shown = { points, view };
   return shape;
 }
 
-function labelHandles(points) {
-  for (const p of points) {
-    const handle = document.querySelector(`.handle[data-point="${p.name}"]`);
-    handle.setAttribute("aria-label", `End point ${p.name} at ${p.x}, ${p.y}; arrow keys move it`);
-  }
+// The case's link, or none where it would be longer than a browser opens.
+function writeLink(snapshot, input) {
+  if (snapshot.linked) return;
+  const base = location.href.split("#")[0];
+  const fragment = input.length > LINK_LIMIT ? null : fragmentOf(snapshot);
+  const fits = fragment !== null && base.length + fragment.length <= LINK_LIMIT;
+  history.replaceState(null, "", fits ? fragment : base);
+  $("link-note").textContent = fits
+    ? ""
+    : `This case is too long to share as a link: its link would exceed the ${LINK_LIMIT} characters that a browser opens.`;
 }
 
-// Runs the program on the case; a run that a later one overtook shows nothing.
-async function update() {
-  const input = currentInput();
-  const run = ++runs;
+function markAnswer(key, outcome) {
+  $("answer").dataset.input = key;
+  $("answer").dataset.outcome = outcome;
+}
+
+function showProblem(snapshot) {
+  showNoAnswer(answerElements, snapshot.problem, "problem");
+  hidePicture("No picture: the case can't be run as it stands.");
+  markAnswer("", "problem");
+  writeLink(snapshot, new Uint8Array());
+}
+
+function showFailure(error, input) {
+  const message = error instanceof Error ? error.message : String(error);
+  showNoAnswer(
+    answerElements,
+    `The page could not run the program on this input (${message}). Change the input to try again.`,
+    "failure",
+  );
+  hidePicture("No picture: the program did not run.");
+  markAnswer(input ? inputKey(input) : "", "failure");
+}
+
+function pause(ms) {
+  return new Promise((done) => setTimeout(done, ms));
+}
+
+async function runHere(input) {
   let loaded;
   try {
     loaded = await program;
   } catch (error) {
-    $("verdict").textContent = `The program could not be loaded: ${error.message}`;
-    return;
+    throw new Error(`the program could not be loaded: ${error.message}`, { cause: error });
+  }
+  return runProgram(loaded, input);
+}
+
+// Runs the program on one case and shows its answer, unless a later change
+// overtook it (`overtaken()`), whose run comes next.
+async function showCase(snapshot, overtaken) {
+  if (snapshot.problem) return showProblem(snapshot);
+  const input = inputOf(snapshot);
+  if (input.length > LARGE_INPUT) {
+    $("verdict").textContent = `Running the program on ${input.length} bytes of input…`;
+    await pause(LARGE_INPUT_PAUSE_MS);
+    if (overtaken()) return;
   }
   // Timings for the benchmark: one run of the module, and the whole update.
+  // Only the latest of each is kept, so that they take no more memory.
   const started = performance.now();
-  const result = await runProgram(loaded, input);
+  const result = await (input.length > LARGE_INPUT ? runOffThread(input) : runHere(input));
+  performance.clearMeasures("segments-run");
   performance.measure("segments-run", { start: started });
-  if (run !== runs) return;
+  if (overtaken()) return;
   const answer = parseAnswer(result.stdout);
   const shape = drawPicture(input, answer);
   showAnswer(answerElements, result, answer, shape);
-  $("answer").dataset.input = visibleBytes(input);
-  history.replaceState(null, "", fragmentOf(state));
+  markAnswer(inputKey(input), "answer");
+  writeLink(snapshot, input);
+  performance.clearMeasures("segments-update");
   performance.measure("segments-update", { start: started });
-  if (run === 1) performance.mark("segments-first-answer");
+  if (!performance.getEntriesByName("segments-first-answer").length)
+    performance.mark("segments-first-answer");
 }
 
+// Shows the latest case, one run at a time; a failure is shown only where
+// no later change overtook it.
+async function showLatest(overtaken) {
+  const snapshot = { ...state };
+  try {
+    await showCase(snapshot, overtaken);
+  } catch (error) {
+    if (!overtaken()) showFailure(error, snapshot.problem ? null : inputOf(snapshot));
+  }
+}
+
+const update = latestOnly(showLatest, {
+  onBusy: () => $("answer").setAttribute("aria-busy", "true"),
+  onIdle: () => $("answer").removeAttribute("aria-busy"),
+});
+
 function applyCase(next) {
-  state = { ...state, ...next };
+  state = { ...state, texts: null, problem: null, linked: false, ...next };
   showControls();
-  update();
+  return update();
 }
 
 function onFieldInput() {
-  const values = fields.map((field) => parseField(field.value));
+  const texts = fields.map((field) => field.value);
+  const values = texts.map(parseField);
   fields.forEach((field, i) => field.toggleAttribute("aria-invalid", values[i] === null));
-  if (values.includes(null)) return;
-  state.values = values;
+  const problem = fieldsProblem(texts);
+  state = problem
+    ? { ...state, texts, problem, linked: false }
+    : { ...state, values, texts: null, problem: null, linked: false };
   update();
 }
 
 function switchMode(mode) {
-  if (mode === "raw") state.text = new TextDecoder().decode(inputFromValues(state.values));
-  else state.values = valuesFromInput(currentInput()) ?? state.values;
-  applyCase({ mode });
+  if (mode === "raw") {
+    const stdin = new TextDecoder().decode(inputFromValues(state.values));
+    applyCase({ mode, ...textFromStdin(stdin, "lf") });
+  } else {
+    applyCase({ mode, values: valuesFromInput(inputOf(state)) ?? state.values });
+  }
 }
 
+// In typed input a moved point's numbers are rewritten where they stand, the
+// rest of the text kept: true. Where the input has no number of its own for
+// one of them, the person is asked before the text is left for the fields:
+// false when they keep the text, null when they leave it.
+function movePointInText(index, x, y) {
+  const rewritten = rewriteValues(inputOf(state), [
+    [2 * index, x],
+    [2 * index + 1, y],
+  ]);
+  if (rewritten) {
+    heldView = heldView ?? shown.view;
+    applyCase(textFromStdin(new TextDecoder().decode(rewritten), state.lineEnd));
+    return true;
+  }
+  const leave = window.confirm(
+    "The typed input has no number of its own for this end point. Move it anyway and enter the case as eight numbers? The typed text is then replaced.",
+  );
+  return leave ? null : false;
+}
+
+// Returns false where the move was refused, which ends the drag.
 function movePoint(name, x, y) {
   const index = "ABCD".indexOf(name);
+  if (state.mode === "raw") {
+    const moved = movePointInText(index, x, y);
+    if (moved !== null) return moved;
+  }
   const values = [...shown.points.flatMap((p) => [p.x, p.y])];
   values.splice(2 * index, 2, x, y);
   heldView = heldView ?? shown.view;
   applyCase({ mode: "points", values });
+  return true;
 }
 
 function settle() {
@@ -145,22 +267,34 @@ function settle() {
   update();
 }
 
+function insertCrMark() {
+  const area = $("raw-text");
+  area.setRangeText(CR_MARK, area.selectionStart, area.selectionEnd, "end");
+  area.focus();
+  changeText({ text: area.value });
+}
+
+// An edit of the typed input: a problem of the link it came from goes.
+function changeText(change) {
+  state = { ...state, ...change, problem: null, linked: false };
+  update();
+}
+
 function connect() {
   fields.forEach((field) => field.addEventListener("input", onFieldInput));
   // Typing changes the case but leaves the text area alone, caret included.
-  $("raw-text").addEventListener("input", (e) => {
-    state.text = e.target.value;
-    update();
-  });
-  $("raw-crlf").addEventListener("change", (e) => {
-    state.crlf = e.target.checked;
-    update();
+  $("raw-text").addEventListener("input", (e) => changeText({ text: e.target.value }));
+  $("line-end").addEventListener("change", (e) => changeText({ lineEnd: e.target.value }));
+  $("insert-cr").addEventListener("click", insertCrMark);
+  // The labels' size follows the screen's width.
+  window.addEventListener("resize", () => {
+    if (shown.points) fitLabels($("picture"), PICTURE_SIZE);
   });
   $("mode-points").addEventListener("change", () => switchMode("points"));
   $("mode-raw").addEventListener("change", () => switchMode("raw"));
   window.addEventListener("hashchange", () => {
     const next = parseFragment(location.hash);
-    if (next) applyCase(next);
+    if (next) applyCase({ ...next, linked: Boolean(next.problem) });
   });
   enableDragging($("picture"), {
     view: () => shown.view,
@@ -171,4 +305,9 @@ function connect() {
 }
 
 connect();
-applyCase(parseFragment(location.hash) ?? DEFAULT_CASE);
+const linked = parseFragment(location.hash);
+// The page is drawn first with its first answer (the style sheet hides it
+// until then).
+applyCase(linked ? { ...linked, linked: Boolean(linked.problem) } : DEFAULT_CASE).finally(() => {
+  document.documentElement.dataset.ready = "";
+});

@@ -47,9 +47,15 @@ function gridLines(view) {
       node("text", { x: PLOT_LOW - 6, y: py + 4, class: "tick tick-y" }, [], ys.labels[i]),
     );
   });
+  // Ends at the picture's right edge, so that a long base stays inside it.
   if (xs.base)
     nodes.push(
-      node("text", { x: PLOT_HIGH, y: PICTURE_SIZE - 8, class: "base" }, [], `x from ${xs.base}`),
+      node(
+        "text",
+        { x: PICTURE_SIZE - 4, y: PICTURE_SIZE - 8, "text-anchor": "end", class: "base" },
+        [],
+        `x from ${xs.base}`,
+      ),
     );
   if (ys.base)
     nodes.push(node("text", { x: PLOT_LOW, y: 16, class: "base" }, [], `y from ${ys.base}`));
@@ -94,7 +100,21 @@ function segment(view, p, q, cls) {
 function handle(view, point) {
   const { px, py } = view.toPicture(point.x, point.y);
   const [dx, dy] = NAME_OFFSETS[point.name];
-  return node("g", { class: "handle", "data-point": point.name, tabindex: 0, role: "button" }, [
+  // Moved by the arrow keys as a slider is: it reads as one, its value the
+  // point's two coordinates.
+  const attrs = {
+    class: "handle",
+    "data-point": point.name,
+    tabindex: 0,
+    role: "slider",
+    "aria-roledescription": "end point",
+    "aria-label": `End point ${point.name}`,
+    "aria-valuemin": -2147483648,
+    "aria-valuemax": 2147483647,
+    "aria-valuenow": point.x,
+    "aria-valuetext": `x ${point.x}, y ${point.y}; the arrow keys move it`,
+  };
+  return node("g", attrs, [
     node("circle", { cx: round(px), cy: round(py), r: 8 }),
     node("text", { x: round(px + dx), y: round(py + dy), class: "point-name" }, [], point.name),
   ]);
@@ -149,7 +169,9 @@ export function pictureTree(points, answer, shape, view = fitView(points, PICTUR
       height: side,
       class: "plot",
     }),
-    ...gridLines(view),
+    // The picture's text says where the grid lies; its labels alone would
+    // be heard as one run of numbers.
+    node("g", { class: "grid-layer", "aria-hidden": "true" }, gridLines(view)),
   ];
   if (shape === "one-line") children.push(carrier(view, points));
   const shared = shape === "one-line" ? " on-one-line" : "";
