@@ -106,14 +106,17 @@ PORT ?= 8000
 serve: web
 	@node tools/serve-web.mjs build/web $(PORT)
 
-# The page's tests: its functions and its runner (on the wasm tree's trap
-# program) under node --test, and the page in headless chromium, whose
-# bytes are compared with the native program's.
+# The page's tests: its functions, its server and its runner (on the wasm
+# tree's trap program, and the one host loop on both hosts) under
+# node --test, and the page in headless chromium, whose bytes are compared
+# with the native program's and which must always show the answer to the
+# input it shows.
 web-test: web program
 	@cmake --build --preset wasm --target wasm_trap_program
 	@SEGMENTS_NATIVE_PROGRAM=build/$(RUN_PRESET)/segments node --test tests/web/*.test.mjs
 
-# The page in headless chromium: the time from loading to the first answer
-# and the time of one run, printed.
+# The page in headless chromium, printed: the time from loading to the first
+# answer, the first paint (which shows it) beside its floor (the page's own
+# HTML and CSS with no script) and their ratio, one run and one update.
 web-bench: web
 	@node bench/web_page_bench.mjs
