@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "tests/injection/injected_world.h"
+
 namespace injection {
 
 struct PlatformCodes {
@@ -35,6 +37,10 @@ struct PlatformCodes {
     int fullDevice;
     int readerGone;
     int noDescriptor;
+    // The kinds of call that the layer has no call of: a test whose faults
+    // meet no call of such a kind says so and is skipped; one whose faults
+    // meet no call of another kind fails.
+    std::vector<CallKind> kindsNeverMade;
 };
 
 // The codes of the layer linked into the test, one definition per layer.

@@ -40,6 +40,7 @@ PlatformCodes LayerCodes() {
     codes.fullDevice = ERROR_DISK_FULL;
     codes.readerGone = ERROR_NO_DATA;
     codes.noDescriptor = ERROR_TOO_MANY_OPEN_FILES;
+    codes.kindsNeverMade = {CallKind::Duplicate};  // the output's written bytes are confirmed without a close
     return codes;
 }
 
