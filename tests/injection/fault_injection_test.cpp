@@ -10,10 +10,10 @@
 // message, a duplicate that fails and then the close of the output itself,
 // a device query that fails and then its close. Each run is judged by
 // BrokenRule against the run without a fault, whose answer is checked
-// first. A kind of call that the layer under test never makes
-// (PlatformCodes::kindsNeverMade) gives no run, and a test with only such
-// kinds says so and is skipped; any other kind that no run faulted fails
-// the test.
+// first. A kind of call that the layer under test never makes in a run
+// without a fault (PlatformCodes::kindsNeverMade) may give no run, and a
+// test that meets none of those alone says so and is skipped; any other
+// kind that no run faulted fails the test.
 //
 // The same tests run over either layer, in its own codes (platform_codes.h).
 // On POSIX every run is a fork of this process and, where the tree names it
@@ -126,7 +126,14 @@ protected:
     Outcome Run(const Setting& setting, const std::vector<Fault>& faults, std::size_t inputSize = InputCapacity) {
         ++runs_;
         for (const Fault& fault : faults) ++faultyRunsOf_[static_cast<std::size_t>(fault.kind)];
-        return RunProgram(WorldOf(setting, faults, inputSize), GetParam());
+        Outcome outcome = RunProgram(WorldOf(setting, faults, inputSize), GetParam());
+        if (faults.empty()) {
+            for (const CallKind kind : ThisPlatform().kindsNeverMade) {
+                EXPECT_EQ(CallsOf(outcome, kind), 0U) << DescribeSetting(setting) << ": a run without a fault made a "
+                                                      << DescribeKind(kind) << ", which the layer says it never makes";
+            }
+        }
+        return outcome;
     }
 
     // Where the last fault ended the input, the run without a fault on the
@@ -179,28 +186,27 @@ protected:
     }
 
     // The figures, and each broken rule as a failure. A kind that the test
-    // faults and no run met fails it, unless the layer never makes such a
-    // call; a test whose every kind is of those is skipped.
+    // faults and no run met fails it, unless a run without a fault never
+    // makes such a call; a test that met no call, of those kinds only, is
+    // skipped.
     void Report() {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         std::printf("[  figures ] %u runs in %.2f s, %zu broke a rule\n", runs_, seconds, broken_.size());
-        std::string neverMade;
-        bool anyMade = false;
+        std::string unmet;
+        bool anyMet = false;
         for (std::size_t kind = 0; kind < CallKindCount; ++kind) {
             if (!aimed_[kind]) continue;
             const auto callKind = static_cast<CallKind>(kind);
-            const bool met = faultyRunsOf_[kind] > 0;
-            if (!LayerNeverMakes(callKind)) {
-                anyMade = true;
-                EXPECT_TRUE(met) << "no run faulted a call of kind " << DescribeKind(callKind)
-                                 << ", which the layer makes";
+            if (faultyRunsOf_[kind] > 0) {
+                anyMet = true;
             } else {
-                EXPECT_FALSE(met) << "a run faulted a call of kind " << DescribeKind(callKind)
-                                  << ", which the layer says it never makes";
-                neverMade += std::string(neverMade.empty() ? "" : ", ") + DescribeKind(callKind);
+                EXPECT_TRUE(LayerNeverMakes(callKind))
+                    << "no run faulted a call of kind " << DescribeKind(callKind) << ", which the layer makes";
+                unmet += std::string(unmet.empty() ? "" : ", ") + DescribeKind(callKind);
             }
         }
-        if (!anyMade) GTEST_SKIP() << "the layer under test makes no call of these kinds: " << neverMade;
+        if (!anyMet)
+            GTEST_SKIP() << "a run of the layer under test without a fault makes no call of these kinds: " << unmet;
         constexpr std::size_t Shown = 25;
         for (std::size_t at = 0; at < broken_.size() && at < Shown; ++at) ADD_FAILURE() << broken_[at];
         EXPECT_TRUE(broken_.empty()) << broken_.size() << " runs broke a rule (the first " << Shown << " are shown)";
