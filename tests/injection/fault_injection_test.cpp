@@ -205,8 +205,9 @@ protected:
                 unmet += std::string(unmet.empty() ? "" : ", ") + DescribeKind(callKind);
             }
         }
-        if (!anyMet)
+        if (!anyMet) {
             GTEST_SKIP() << "a run of the layer under test without a fault makes no call of these kinds: " << unmet;
+        }
         constexpr std::size_t Shown = 25;
         for (std::size_t at = 0; at < broken_.size() && at < Shown; ++at) ADD_FAILURE() << broken_[at];
         EXPECT_TRUE(broken_.empty()) << broken_.size() << " runs broke a rule (the first " << Shown << " are shown)";

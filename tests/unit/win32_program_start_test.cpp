@@ -78,14 +78,13 @@ TEST_P(Win32MoveBytes, GivesTheSourceAsItWasBefore) {
     EXPECT_FALSE(DirectionFlagSet());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Overlaps, Win32MoveBytes,
-    ::testing::Values(MoveCase{"destination above the source, overlapping", 8, 3, 20},
-                      MoveCase{"destination one byte above the source", 11, 10, 30},
-                      MoveCase{"destination below the source, overlapping", 3, 8, 20},
-                      MoveCase{"destination just past the source's end", 30, 10, 20},
-                      MoveCase{"apart", 40, 2, 10}, MoveCase{"onto itself", 5, 5, 12},
-                      MoveCase{"no byte", 9, 4, 0}, MoveCase{"one byte, overlapping nothing", 6, 5, 1}),
-    [](const ::testing::TestParamInfo<MoveCase>& move) { return "Case" + std::to_string(move.index); });
+INSTANTIATE_TEST_SUITE_P(Overlaps, Win32MoveBytes,
+                         ::testing::Values(MoveCase{"destination above the source, overlapping", 8, 3, 20},
+                                           MoveCase{"destination one byte above the source", 11, 10, 30},
+                                           MoveCase{"destination below the source, overlapping", 3, 8, 20},
+                                           MoveCase{"destination just past the source's end", 30, 10, 20},
+                                           MoveCase{"apart", 40, 2, 10}, MoveCase{"onto itself", 5, 5, 12},
+                                           MoveCase{"no byte", 9, 4, 0},
+                                           MoveCase{"one byte, overlapping nothing", 6, 5, 1}));
 
 }  // namespace
