@@ -8,26 +8,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/win32/byte_copies.h"
+
 extern "C" {
 
 // The C library's names.
 // NOLINTBEGIN(readability-identifier-naming)
 
 void* memcpy(void* destination, const void* source, std::size_t count) {
-    void* to = destination;
-    __asm__ volatile("rep movsb" : "+D"(to), "+S"(source), "+c"(count) : : "memory");
+    platform::win32::CopyBytesUp(destination, source, count);
     return destination;
 }
 
-// An overlap with the destination above the source is copied from the last
-// byte down; every other case from the first byte up.
 void* memmove(void* destination, const void* source, std::size_t count) {
-    const auto to = reinterpret_cast<std::uintptr_t>(destination);
-    const auto from = reinterpret_cast<std::uintptr_t>(source);
-    if (to <= from || to - from >= count) return memcpy(destination, source, count);
-    auto* last = static_cast<unsigned char*>(destination) + count - 1;
-    const auto* lastSource = static_cast<const unsigned char*>(source) + count - 1;
-    __asm__ volatile("std\n\trep movsb\n\tcld" : "+D"(last), "+S"(lastSource), "+c"(count) : : "memory", "cc");
+    platform::win32::MoveBytes(destination, source, count);
     return destination;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/fault_frame.h"
+#include "platform/win32/static_constructors.h"
 
 // The program's main under its name in the object files, which C++ code may
 // not call by its own name.
@@ -19,12 +20,10 @@ extern "C" int ProgramMain(int argc, char** argv) __asm__("_main");
 
 namespace {
 
-using Constructor = void (*)();
-
-// The static constructors, as the linker lays them out: a word of all ones,
-// the constructors, and a null word.
+// The static constructors, as the linker lays them out (static_constructors.h).
 // The linker's name.
-extern "C" const Constructor __CTOR_LIST__[];  // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
+extern "C" const platform::win32::Constructor
+    __CTOR_LIST__[];  // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
 
 // main's arguments, which the entry point splits before it enters the fault frame.
 int argumentCount = 0;
@@ -41,9 +40,7 @@ extern "C" {
 // None of the runtime's own code has one; a program that does gets them run.
 // The name GCC calls.
 void __main() {  // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
-    unsigned count = 0;
-    while (__CTOR_LIST__[count + 1] != nullptr) ++count;
-    for (; count > 0; --count) __CTOR_LIST__[count]();
+    platform::win32::RunStaticConstructors(__CTOR_LIST__);
 }
 
 // The system may start a 32-bit process with its stack aligned to 4 bytes only.

@@ -38,6 +38,18 @@ FLOOD_PAUSE = 0.001  # seconds between two of them, so that each arrives on its 
 STORM_SENDERS = 3  # processes that send at once, each as fast as it can
 STORM_SIGNALS = 200000  # fault signals from each
 LAUNCHER_SET_UP_FAILED = 125
+# Why the flood cases cannot run under qemu-user. A signal sent to the process
+# goes to any of its threads that does not block it; qemu-user has a helper
+# thread of its own, which takes the signal whenever the emulated thread has
+# its signals blocked for a moment (qemu does so around its own signal
+# handling), and qemu's signal handler, finding no emulated processor on that
+# thread, dies there by SIGSEGV. The program is never reached: a core dump
+# shows the helper thread dead in qemu's handler, the emulated one still
+# waiting in its write. A program that ignores the signal dies alike.
+QEMU_SENT_SIGNAL_DEATH = (
+    "qemu-user dies by SIGSEGV when a sent signal lands on its own helper thread, "
+    "whose signal handler finds no emulated processor there; the program never sees the signal"
+)
 STACK_STEP = 16  # bytes: the stack pointer's alignment, so the finest step that moves where the program starts
 
 
@@ -206,6 +218,8 @@ class FaultSignalFlood(unittest.TestCase):
 
     def test_signals_one_by_one(self):
         # Each taken up inside the last, some twenty filled the handler's stack.
+        if EMULATOR:
+            self.skipTest(QEMU_SENT_SIGNAL_DEATH)
         out, code = answer_under_signals(send_one_by_one)
         self.assertEqual(code, 216)
         self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))
@@ -214,7 +228,7 @@ class FaultSignalFlood(unittest.TestCase):
         # Faster than a handler returns: each signal that lands on the one
         # before must find the handler closed to it until that one returns.
         if EMULATOR:
-            self.skipTest("qemu-user itself dies by SIGSEGV under such a storm, even running a program that ignores it")
+            self.skipTest(QEMU_SENT_SIGNAL_DEATH)
         out, code = answer_under_signals(send_from_senders_at_once)
         self.assertEqual(code, 216)
         self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))

@@ -47,12 +47,24 @@ std::vector<Fault> WriteFaultsOfPairs() {
     };
 }
 
-std::string DescribeFaults(const std::vector<Fault>& faults) {
+std::vector<Fault> WriteFaultsBeforeAClose() {
+    std::vector<Fault> faults = WriteFaultsOfPairs();
+    faults.push_back({CallKind::Write, 0, Misbehaviour::Short, 0, false});
+    const int interrupted = ThisPlatform().interrupted;
+    if (interrupted != 0) faults.push_back({CallKind::Write, 0, Misbehaviour::Fail, interrupted, false});
+    return faults;
+}
+
+const char* DescribeKind(CallKind kind) {
     static const char* const kinds[] = {"read", "write", "device query", "close", "duplicate", "standard handle"};
+    return kinds[static_cast<int>(kind)];
+}
+
+std::string DescribeFaults(const std::vector<Fault>& faults) {
     std::string text;
     for (const Fault& fault : faults) {
         if (!text.empty()) text += "; and ";
-        text += "call " + std::to_string(fault.callNumber) + " of kind " + kinds[static_cast<int>(fault.kind)];
+        text += "call " + std::to_string(fault.callNumber) + " of kind " + DescribeKind(fault.kind);
         switch (fault.what) {
             case Misbehaviour::Nothing: text += " behaves"; break;
             case Misbehaviour::Fail: text += " fails with " + std::to_string(fault.errorCode); break;

@@ -33,6 +33,14 @@ std::vector<Fault> ReadFaultsOfPairs();
 // write and one that takes nothing, once, and a write that keeps failing.
 std::vector<Fault> WriteFaultsOfPairs();
 
+// The first faults of a pair that meet the writes of a run before its close:
+// those of WriteFaultsOfPairs, and a write that is interrupted or takes part
+// of its bytes, which the layer completes before the close.
+std::vector<Fault> WriteFaultsBeforeAClose();
+
+// "read", "device query", ...: a kind of call as the descriptions name it.
+const char* DescribeKind(CallKind kind);
+
 // "call 3 of kind read fails with 5, and so does every later one"; a pair
 // joined by "; and ".
 std::string DescribeFaults(const std::vector<Fault>& faults);

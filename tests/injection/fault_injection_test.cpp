@@ -5,17 +5,22 @@
 // gives, delivers or takes only part of its bytes, or moves none (a
 // standard handle: gives a null one); once, or from then on. k runs over
 // every call of that kind that the run without the fault makes. Pairs of
-// faults follow: a read that misbehaves and then a write, a failed close and
-// then a write of its message, a duplicate that fails and then the close of
-// the output itself, a device query that fails and then its close. Each run
-// is judged by BrokenRule against the run without a fault, whose answer is
-// checked first. A kind of call that the layer under test never makes gives
-// no run, and its test says so and is skipped.
+// faults follow: a read that misbehaves and then a write, a write that
+// misbehaves and then the close, a failed close and then a write of its
+// message, a duplicate that fails and then the close of the output itself,
+// a device query that fails and then its close. Each run is judged by
+// BrokenRule against the run without a fault, whose answer is checked
+// first. A kind of call that the layer under test never makes in a run
+// without a fault (PlatformCodes::kindsNeverMade) may give no run, and a
+// test that meets none of those alone says so and is skipped; any other
+// kind that no run faulted fails the test.
 //
 // The same tests run over either layer, in its own codes (platform_codes.h).
 // On POSIX every run is a fork of this process and, where the tree names it
 // (native-glibc), again the musl program that the native tree builds: the
 // form that ships. On Windows every run is made in this process.
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -101,6 +106,11 @@ World WorldOf(const Setting& setting, const std::vector<Fault>& faults, std::siz
 
 std::uint32_t CallsOf(const Outcome& run, CallKind kind) { return run.calls[static_cast<std::size_t>(kind)]; }
 
+bool LayerNeverMakes(CallKind kind) {
+    const std::vector<CallKind>& never = ThisPlatform().kindsNeverMade;
+    return std::find(never.begin(), never.end(), kind) != never.end();
+}
+
 using FaultsForInput = std::vector<Fault> (*)(InputKind input);
 
 class FaultInjection : public testing::TestWithParam<Form> {
@@ -115,8 +125,15 @@ protected:
 
     Outcome Run(const Setting& setting, const std::vector<Fault>& faults, std::size_t inputSize = InputCapacity) {
         ++runs_;
-        if (!faults.empty()) ++faultyRuns_;
-        return RunProgram(WorldOf(setting, faults, inputSize), GetParam());
+        for (const Fault& fault : faults) ++faultyRunsOf_[static_cast<std::size_t>(fault.kind)];
+        Outcome outcome = RunProgram(WorldOf(setting, faults, inputSize), GetParam());
+        if (faults.empty()) {
+            for (const CallKind kind : ThisPlatform().kindsNeverMade) {
+                EXPECT_EQ(CallsOf(outcome, kind), 0U) << DescribeSetting(setting) << ": a run without a fault made a "
+                                                      << DescribeKind(kind) << ", which the layer says it never makes";
+            }
+        }
+        return outcome;
     }
 
     // Where the last fault ended the input, the run without a fault on the
@@ -137,6 +154,7 @@ protected:
         for (const Setting& setting : Settings()) {
             const Outcome clean = Run(setting, {});
             for (Fault fault : faultsFor(setting.inputKind)) {
+                Aim(fault);
                 for (fault.callNumber = 1; fault.callNumber <= CallsOf(clean, fault.kind); ++fault.callNumber) {
                     Judge(setting, clean, clean, {fault}, Run(setting, {fault}));
                 }
@@ -151,10 +169,12 @@ protected:
         for (const Setting& setting : Settings()) {
             const Outcome clean = Run(setting, {});
             for (Fault first : firsts(setting.inputKind)) {
+                Aim(first);
                 for (first.callNumber = 1; first.callNumber <= CallsOf(clean, first.kind); ++first.callNumber) {
                     const Outcome reference = Run(setting, {first});
                     Judge(setting, clean, clean, {first}, reference);
                     for (Fault second : seconds(setting.inputKind)) {
+                        Aim(second);
                         const std::uint32_t calls = CallsOf(reference, second.kind);
                         for (second.callNumber = 1; second.callNumber <= calls; ++second.callNumber) {
                             Judge(setting, clean, reference, {first, second}, Run(setting, {first, second}));
@@ -165,21 +185,42 @@ protected:
         }
     }
 
-    // The figures, and each broken rule as a failure; a test whose faults
-    // met no call of this layer is skipped.
+    // The figures, and each broken rule as a failure. A kind that the test
+    // faults and no run met fails it, unless a run without a fault never
+    // makes such a call; a test that met no call, of those kinds only, is
+    // skipped.
     void Report() {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         std::printf("[  figures ] %u runs in %.2f s, %zu broke a rule\n", runs_, seconds, broken_.size());
-        if (faultyRuns_ == 0) GTEST_SKIP() << "the layer under test makes no call of these kinds";
+        std::string unmet;
+        bool anyMet = false;
+        for (std::size_t kind = 0; kind < CallKindCount; ++kind) {
+            if (!aimed_[kind]) continue;
+            const auto callKind = static_cast<CallKind>(kind);
+            if (faultyRunsOf_[kind] > 0) {
+                anyMet = true;
+            } else {
+                EXPECT_TRUE(LayerNeverMakes(callKind))
+                    << "no run faulted a call of kind " << DescribeKind(callKind) << ", which the layer makes";
+                unmet += std::string(unmet.empty() ? "" : ", ") + DescribeKind(callKind);
+            }
+        }
+        if (!anyMet) {
+            GTEST_SKIP() << "a run of the layer under test without a fault makes no call of these kinds: " << unmet;
+        }
         constexpr std::size_t Shown = 25;
         for (std::size_t at = 0; at < broken_.size() && at < Shown; ++at) ADD_FAILURE() << broken_[at];
         EXPECT_TRUE(broken_.empty()) << broken_.size() << " runs broke a rule (the first " << Shown << " are shown)";
     }
 
 private:
+    // A kind that the test means to fault, whether or not a run meets it.
+    void Aim(const Fault& fault) { aimed_[static_cast<std::size_t>(fault.kind)] = true; }
+
     std::chrono::steady_clock::time_point start_;
     std::uint32_t runs_ = 0;
-    std::uint32_t faultyRuns_ = 0;
+    std::array<bool, CallKindCount> aimed_{};
+    std::array<std::uint32_t, CallKindCount> faultyRunsOf_{};
     std::vector<std::string> broken_;
 };
 
@@ -242,6 +283,15 @@ TEST_P(FaultInjection, AReadThenAWriteMisbehave) {
 TEST_P(FaultInjection, ACloseThenAWriteOfItsMessageFail) {
     RunPairs([](InputKind) { return FailuresOf(CallKind::Close, {ThisPlatform().deviceFailure}); },
              [](InputKind) { return WriteFaultsOfPairs(); });
+    Report();
+}
+
+// A write that fails, takes nothing or keeps failing, and then the close at
+// the end: the write's error stands. After a write that the layer
+// completes (interrupted, short) the close fails as it does alone.
+TEST_P(FaultInjection, AWriteThenTheCloseFail) {
+    RunPairs([](InputKind) { return WriteFaultsBeforeAClose(); },
+             [](InputKind) { return FailuresOf(CallKind::Close, {ThisPlatform().deviceFailure}); });
     Report();
 }
 

@@ -227,6 +227,11 @@ std::string JudgeSecond(const Fault& first, const Fault& second, const Outcome& 
         if (!rule.empty()) return rule;
         return faulty.output == reference.output ? "" : "the whole answer and nothing more: the output is closed";
     }
+    // Only a run about to end as a success asks at the close whether its
+    // output was kept: a failed write has already decided the run.
+    if (first.kind == CallKind::Write && second.kind == CallKind::Close && !ChangesNothing(first)) {
+        return faulty == reference ? "" : "after a failed write the close's failure changes nothing: its error stands";
+    }
     if (first.kind == CallKind::DeviceQuery && second.kind == CallKind::Close) {
         return faulty == reference ? "" : "the close of an output whose device cannot be told changes nothing";
     }

@@ -20,7 +20,7 @@ bool EndsTheInput(const Fault& fault);
 
 // Empty when `faulty`, the run with `faults`, keeps every rule; otherwise
 // the rule it breaks. `faults` holds one fault, or two whose first is not a
-// write; `clean` is the run without a fault, and `reference` the run with
+// write, or a write and then a close; `clean` is the run without a fault, and `reference` the run with
 // every fault but the last (`clean` itself for one fault), whose calls the
 // last fault's number counts. Where the last fault ends the input,
 // `inputCut` is the run without a fault on the input cut where that read
@@ -52,6 +52,8 @@ bool EndsTheInput(const Fault& fault);
 //   whole answer and nothing more; the close's number.
 //   After a failed device query, a failed close of that output: as without
 //   the close's failure.
+//   After a write that failed or took no byte, a failed close: as without
+//   the close's failure, whose error would hide the write's.
 //   A standard handle that cannot be had (the request fails, or gives a
 //   null handle, which every later call on it refuses as not open):
 //   - for standard input: the exit code is 104 (not open for input; for a

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "tests/injection/injected_world.h"
+
 namespace injection {
 
 struct PlatformCodes {
@@ -35,6 +37,12 @@ struct PlatformCodes {
     int fullDevice;
     int readerGone;
     int noDescriptor;
+    // The kinds of call that a run without a fault never makes: a fault of
+    // such a kind meets only a call that another fault brings about. A test
+    // whose faults meet no call of these kinds alone says so and is skipped;
+    // one whose faults meet no call of another kind fails, and so does a
+    // run without a fault that makes one of these.
+    std::vector<CallKind> kindsNeverMade;
 };
 
 // The codes of the layer linked into the test, one definition per layer.

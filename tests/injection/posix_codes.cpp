@@ -24,6 +24,7 @@ PlatformCodes LayerCodes() {
     codes.fullDevice = ENOSPC;
     codes.readerGone = EPIPE;
     codes.noDescriptor = EMFILE;
+    codes.kindsNeverMade = {CallKind::StandardHandle};  // descriptors 0, 1 and 2 are there from the start
     return codes;
 }
 

@@ -40,6 +40,9 @@ PlatformCodes LayerCodes() {
     codes.fullDevice = ERROR_DISK_FULL;
     codes.readerGone = ERROR_NO_DATA;
     codes.noDescriptor = ERROR_TOO_MANY_OPEN_FILES;
+    // The written output is confirmed without a duplicate or a close; the
+    // output is closed only after its device query failed.
+    codes.kindsNeverMade = {CallKind::Duplicate, CallKind::Close};
     return codes;
 }
 

@@ -18,9 +18,12 @@
 //   descriptor-limit=N
 //       at most N descriptors open (ulimit -n N).
 //   stack-limit=BYTES
-//       a stack of at most BYTES (ulimit -s), starting at the same address
-//       in every run: without address randomisation the room that the start-
-//       up data (arguments, environment) leaves on it is the same each time.
+//       a stack of at most BYTES (ulimit -s), or of no limit for
+//       "unlimited", starting at the same address in every run: without
+//       address randomisation the room that the start-up data (arguments,
+//       environment) leaves on it is the same each time.
+//   address-space-limit=BYTES
+//       at most BYTES of address space (ulimit -v).
 //
 // The launcher replaces itself with the program, so that its exit code and
 // streams are the program's own. Set-up failures exit with 125.
@@ -95,10 +98,12 @@ void AnswerCall(std::uint32_t call, int descriptor, std::uint32_t errorNumber) {
     if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) Fail("prctl(PR_SET_SECCOMP)");
 }
 
+// A limit of `value` bytes, or none for "unlimited".
 void Limit(int resource, const char* value) {
     char* end = nullptr;
-    const unsigned long long amount = std::strtoull(value, &end, 10);
-    if (end == value || *end != '\0') Fail(value);
+    const bool unlimited = std::strcmp(value, "unlimited") == 0;
+    const rlim_t amount = unlimited ? RLIM_INFINITY : std::strtoull(value, &end, 10);
+    if (!unlimited && (end == value || *end != '\0')) Fail(value);
     const struct rlimit limit { amount, amount };
     if (setrlimit(resource, &limit) != 0) Fail("setrlimit");
 }
@@ -130,6 +135,8 @@ bool Impose(const char* environment) {
     } else if (is("stack-limit")) {
         Limit(RLIMIT_STACK, value);
         FixStackAddress();
+    } else if (is("address-space-limit")) {
+        Limit(RLIMIT_AS, value);
     } else {
         return false;
     }

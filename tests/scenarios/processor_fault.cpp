@@ -46,6 +46,7 @@ constexpr NamedFault Faults[] = {
     {"null-write", scenario::WriteThroughNull},
     {"integer-divide", scenario::DivideIntegerByZero},
     {"stack-overflow", scenario::RecurseWithoutEnd},
+    {"stack-overflow-large-frames", scenario::RecurseThroughLargeFrames},
     {"privileged-instruction", scenario::RunPrivilegedInstruction},
     {"x87-divide", scenario::DivideOneByZeroOnX87},
     {"x87-inexact", scenario::DivideTwoByThreeOnX87},

@@ -1,5 +1,6 @@
 #include "tests/scenarios/scenario.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/machine_config.h"
@@ -71,6 +72,34 @@ volatile std::uint32_t deepestLevel = 0xFFFFFFFF;
     return frame[depth % sizeof frame];
 }
 
+// A stack overflow whose faulting access lies further below the stack's
+// top than the stack's limit reaches from where the fault handler was
+// installed, a little below the top (under the arguments, the environment
+// and a random offset), while the system measures the limit from the top
+// itself. A small frame faults within a page of the system's limit, above
+// the handler's. These frames are of 512 KiB, each touched first at its
+// lowest byte, and begin 64 KiB below the handler's mark: where the limit is
+// a multiple of 512 KiB (the usual 8 MiB), the frame that crosses it reaches
+// some 64 KiB past the handler's limit, and only the guard gap that the
+// handler counts as the stack makes the fault a stack overflow.
+constexpr std::size_t LargeFrameBytes = std::size_t{512} * 1024;
+constexpr std::size_t PadBytes = std::size_t{64} * 1024;
+
+[[gnu::noinline]] std::uint32_t NextLargeLevel(std::uint32_t depth) {
+    if (depth == deepestLevel) return 0;
+    volatile std::uint8_t frame[LargeFrameBytes];
+    frame[0] = static_cast<std::uint8_t>(depth);
+    const std::uint32_t below = NextLargeLevel(depth + 1);
+    frame[1] = static_cast<std::uint8_t>(below);
+    return frame[0];
+}
+
+[[gnu::noinline]] std::uint32_t LargeLevelsBelowAPad() {
+    volatile std::uint8_t pad[PadBytes];
+    pad[0] = 0;
+    return NextLargeLevel(0) + pad[0];
+}
+
 }  // namespace
 
 // The faulting instructions are written out for x86, where the language
@@ -103,6 +132,8 @@ void DivideIntegerByZero() {
 }
 
 void RecurseWithoutEnd() { zeroDivisor = NextLevel(0); }
+
+void RecurseThroughLargeFrames() { zeroDivisor = LargeLevelsBelowAPad(); }
 
 void RunPrivilegedInstruction() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -34,6 +34,7 @@ void Trace(std::string_view text);
 void WriteThroughNull();
 void DivideIntegerByZero();
 void RecurseWithoutEnd();
+void RecurseThroughLargeFrames();
 void RunPrivilegedInstruction();
 
 // x87 instructions of their own, under the control word that start-up
