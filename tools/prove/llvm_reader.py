@@ -224,7 +224,8 @@ def fresh(kind, why):
     """An unconstrained value of `kind`."""
     _fresh_count[0] += 1
     if kind[0] in ("int", "float"):
-        return z3.BitVec(f"{why}!{_fresh_count[0]}", kind[1])
+        # A name every SMT-LIB reader takes: a letter first, no spaces.
+        return z3.BitVec(f"v_{re.sub(r'[^A-Za-z0-9_]', '_', why)}_{_fresh_count[0]}", kind[1])
     if kind[0] in ("struct", "array"):
         fields = kind[1] if kind[0] == "struct" else [kind[2]] * kind[1]
         return tuple(fresh(field, why) for field in fields)

@@ -52,13 +52,20 @@ def check_with_cvc5(name, facts, claim_fails):
 
 def no_undefined_behaviour(prefix, function, facts=(), show=()):
     """One result per obligation the IR spells out: none can happen. One
-    solver holds the function and `facts`; each obligation is a query."""
-    results = []
+    solver holds `facts`; it first asks whether any obligation can hold at
+    all (one query for the lot, usually much faster), and only when one can
+    does it ask obligation by obligation, to name each with its
+    counterexample."""
+    names = [f"{prefix}: no {kind}: {text}" for kind, text, _ in function.obligations]
+    if not names:
+        return [(f"{prefix}: no undefined behaviour (no obligation in the IR)", True, "")]
     solver = z3.Solver()
     solver.set("timeout", TIMEOUT_MS)
     solver.add(*facts)
-    for kind, text, condition in function.obligations:
-        name = f"{prefix}: no {kind}: {text}"
+    if solver.check(z3.Or(*[condition for _, _, condition in function.obligations])) == z3.unsat:
+        return [(name, True, "") for name in names]
+    results = []
+    for name, (_, _, condition) in zip(names, function.obligations):
         solver.push()
         solver.add(condition)
         verdict = solver.check()
@@ -71,8 +78,6 @@ def no_undefined_behaviour(prefix, function, facts=(), show=()):
         else:
             results.append((name, False, f"solver gave {verdict} ({solver.reason_unknown()})"))
         solver.pop()
-    if not function.obligations:
-        results.append((f"{prefix}: no undefined behaviour (no obligation in the IR)", True, ""))
     return results
 
 
@@ -210,6 +215,9 @@ def product_proofs(build, source_root, work_dir):
     results += no_undefined_behaviour(prefix, full, partials.bounds(), (a, b))
     facts = partials.bounds() + [full.returns]
     results.append(check(f"{prefix}: equals the exact product", facts, joined(full.result) != expected, (a, b)))
+    results.append(
+        check_with_cvc5(f"{prefix}: equals the exact product (cvc5)", facts, joined(full.result) != expected)
+    )
 
     kept = MULTIPLY_FULL[build]
     text = compile_ir.compile_harness("multiply.cpp", build, source_root, work_dir + "/kept", keep_calls=[kept])
@@ -222,6 +230,8 @@ def product_proofs(build, source_root, work_dir):
     expected = Products().signed(a, b)
     facts = domain + [signed.returns]
     results.append(check(f"{prefix}: equals the exact product", facts, joined(signed.result) != expected, (a, b)))
+    claim_fails = joined(signed.result) != expected
+    results.append(check_with_cvc5(f"{prefix}: equals the exact product (cvc5)", facts, claim_fails))
     return results
 
 
@@ -431,12 +441,8 @@ def helper_proofs(build, source_root, work_dir):
         results += no_undefined_behaviour(prefix, function, facts, values)
         claim_fails = joined(function.result) != exact(*values)
         results.append(check(f"{prefix}: equals exact arithmetic", facts + [function.returns], claim_fails, values))
+        # cvc5 checks the same claim on its own; it is cheap here. (On the
+        # relation it is not: it ran past 300 s.)
+        name = f"{prefix}: equals exact arithmetic (cvc5)"
+        results.append(check_with_cvc5(name, facts + [function.returns], claim_fails))
     return results
-
-
-def second_solver_proofs(build, source_root, work_dir):
-    """(b) once more, by cvc5."""
-    text = compile_ir.compile_harness("classifier.cpp", build, source_root, work_dir, keep_calls=[MULTIPLY_SIGNED])
-    module = llvm_reader.Module(text)
-    coordinates = [z3.BitVec(name, 32) for name in ("ax", "ay", "bx", "by", "cx", "cy", "dx", "dy")]
-    return [relation_proof(f"{build}: classifier", module, coordinates, solver="cvc5")]

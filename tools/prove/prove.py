@@ -54,8 +54,6 @@ def proof_jobs():
         jobs.append((f"{build} 128-bit helpers", proofs.helper_proofs, build))
         jobs.append((f"{build} products", proofs.product_proofs, build))
         jobs.append((f"{build} classifier", proofs.classifier_proofs, build))
-    for build in compile_ir.BUILDS:
-        jobs.append((f"{build} classifier (cvc5)", proofs.second_solver_proofs, build))
     for build in ("soft", "portable"):
         for operation in soft_proofs.OPERATIONS:
             jobs.append((f"{build} soft {operation}", soft_proofs.operation_proofs, (build, operation)))

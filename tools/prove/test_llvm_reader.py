@@ -139,6 +139,30 @@ declare { i32, i1 } @llvm.sadd.with.overflow.i32(i32, i32)""",
     ),
 ]
 
+# Stack slots: a store, a copy and a load back, through a select of addresses.
+VALUE_CASES.append(
+    (
+        "stack slots read back through a chosen address",
+        """
+define i32 @f(i32 %a, i32 %b, i1 %c) {
+  %x = alloca { i32, i32 }, align 4
+  %y = alloca { i32, i32 }, align 4
+  %x0 = getelementptr inbounds { i32, i32 }, { i32, i32 }* %x, i32 0, i32 0
+  %x1 = getelementptr inbounds { i32, i32 }, { i32, i32 }* %x, i32 0, i32 1
+  store i32 %a, i32* %x0, align 4
+  store i32 %b, i32* %x1, align 4
+  %xb = bitcast { i32, i32 }* %x to i8*
+  %yb = bitcast { i32, i32 }* %y to i8*
+  call void @llvm.memcpy.p0i8.p0i8.i64(i8* align 4 %yb, i8* align 4 %xb, i64 8, i1 false)
+  %y1 = getelementptr inbounds { i32, i32 }, { i32, i32 }* %y, i32 0, i32 1
+  %p = select i1 %c, i32* %y1, i32* %x0
+  %r = load i32, i32* %p, align 4
+  ret i32 %r
+}""",
+        lambda a, b, c: z3.If(c == 1, b, a),
+    )
+)
+
 # name, IR, the conditions under which each obligation can hold (in order)
 OBLIGATION_CASES = [
     (
