@@ -1,7 +1,7 @@
 """`make prove`: every proof, in parallel jobs, then one line
 `N passed, M failed`.
 
-  PROVE_JOBS=4     how many jobs run at once (default: the CPUs, at most 4)
+  PROVE_JOBS=4     how many jobs run at once (default: the CPUs it may use, at most 4)
   PROVE_MUTANTS=1  run the seeded faults instead (mutants.py): each fault
                    must be refuted with a counterexample, each harmless
                    edit must still pass
@@ -21,6 +21,7 @@ sys.path.insert(0, HERE)
 import compile_ir  # noqa: E402
 import mutants  # noqa: E402
 import proofs  # noqa: E402
+import samples  # noqa: E402
 import soft_proofs  # noqa: E402
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -49,14 +50,20 @@ def _tests(suite):
 
 
 def proof_jobs():
-    jobs = [("reader tests", reader_tests, None)]
+    """Every job, the longest first, so that the pool ends them together."""
+    jobs = []
+    for build in ("portable", "soft"):
+        for operation in ("multiply", "divide", "add"):
+            jobs.append((f"{build} soft {operation}", soft_proofs.operation_proofs, (build, operation)))
+    for build in compile_ir.BUILDS:
+        jobs.append((f"{build} classifier", proofs.classifier_proofs, build))
     for build in compile_ir.BUILDS:
         jobs.append((f"{build} 128-bit helpers", proofs.helper_proofs, build))
         jobs.append((f"{build} products", proofs.product_proofs, build))
-        jobs.append((f"{build} classifier", proofs.classifier_proofs, build))
-    for build in ("soft", "portable"):
-        for operation in soft_proofs.OPERATIONS:
-            jobs.append((f"{build} soft {operation}", soft_proofs.operation_proofs, (build, operation)))
+        jobs.append((f"{build} classifier samples", samples.sample_proofs, build))
+    for build in ("portable", "soft"):
+        jobs.append((f"{build} soft convert", soft_proofs.operation_proofs, (build, "convert")))
+    jobs.append(("reader tests", reader_tests, None))
     return jobs
 
 
@@ -81,7 +88,7 @@ def run_mutant(mutant, work_root):
 
 def main():
     started = time.monotonic()
-    workers = int(os.environ.get("PROVE_JOBS", min(os.cpu_count() or 1, 4)))
+    workers = int(os.environ.get("PROVE_JOBS", min(len(os.sched_getaffinity(0)), 4)))
     only = os.environ.get("PROVE_ONLY", "")
     seeded = os.environ.get("PROVE_MUTANTS") == "1"
     items = mutants.MUTANTS if seeded else proof_jobs()

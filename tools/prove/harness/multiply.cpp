@@ -3,7 +3,9 @@
 #include "extended/int128.h"
 
 namespace {
-unsigned __int128 Joined(extended::Uint128 value) { return (static_cast<unsigned __int128>(value.high) << 64) | value.low; }
+unsigned __int128 Joined(extended::Uint128 value) {
+    return (static_cast<unsigned __int128>(value.high) << 64) | value.low;
+}
 }  // namespace
 
 extern "C" unsigned __int128 ProveMultiplySigned64(std::int64_t a, std::int64_t b) {

@@ -5,7 +5,8 @@
 #include "extended/soft_round.cpp"
 
 extern "C" std::uint64_t ProveAdd(std::uint64_t aSignificand, std::uint16_t aSignExponent, std::uint64_t bSignificand,
-                                    std::uint16_t bSignExponent, std::uint16_t controlWord) {
-    const auto outcome = extended::soft::AddUnder({aSignificand, aSignExponent}, {bSignificand, bSignExponent}, controlWord);
+                                  std::uint16_t bSignExponent, std::uint16_t controlWord) {
+    const auto outcome =
+        extended::soft::AddUnder({aSignificand, aSignExponent}, {bSignificand, bSignExponent}, controlWord);
     return outcome.value.significand ^ outcome.value.signExponent ^ outcome.flags;
 }
