@@ -163,8 +163,14 @@ class Partials:
         return self.product(z3.Extract(31, 0, a), z3.Extract(31, 0, b))
 
     def bounds(self):
+        """(2^32 - 1)^2 at most, and 0 for a zero operand: true of every
+        exact 32x32-bit product, and what keeps counterexamples real."""
         limit = z3.BitVecVal(MAGNITUDE_LIMIT**2, 64)
-        return [z3.ULE(_PARTIAL(x, y), limit) for x, y in self.instances]
+        facts = []
+        for lower, upper in self.instances:
+            facts.append(z3.ULE(_PARTIAL(lower, upper), limit))
+            facts.append(z3.Implies(lower == 0, _PARTIAL(lower, upper) == 0))
+        return facts
 
     def full(self, a, b):
         """a x b from the ring identity (2^32 aH + aL)(2^32 bH + bL) =
@@ -213,7 +219,7 @@ def product_proofs(build, source_root, work_dir):
     prefix = f"{build}: MultiplyFull"
     expected = partials.full(a, b) if portable else products.unsigned(a, b)
     results += no_undefined_behaviour(prefix, full, partials.bounds(), (a, b))
-    facts = partials.bounds() + [full.returns]
+    facts = partials.bounds() + products.bounds() + [full.returns]
     results.append(check(f"{prefix}: equals the exact product", facts, joined(full.result) != expected, (a, b)))
     results.append(
         check_with_cvc5(f"{prefix}: equals the exact product (cvc5)", facts, joined(full.result) != expected)
@@ -228,7 +234,7 @@ def product_proofs(build, source_root, work_dir):
     domain = [a != z3.BitVecVal(-(2**63), 64), b != z3.BitVecVal(-(2**63), 64)]
     results += no_undefined_behaviour(prefix, signed, domain, (a, b))
     expected = Products().signed(a, b)
-    facts = domain + [signed.returns]
+    facts = domain + products.bounds() + [signed.returns]
     results.append(check(f"{prefix}: equals the exact product", facts, joined(signed.result) != expected, (a, b)))
     claim_fails = joined(signed.result) != expected
     results.append(check_with_cvc5(f"{prefix}: equals the exact product (cvc5)", facts, claim_fails))
@@ -442,7 +448,7 @@ def helper_proofs(build, source_root, work_dir):
         claim_fails = joined(function.result) != exact(*values)
         results.append(check(f"{prefix}: equals exact arithmetic", facts + [function.returns], claim_fails, values))
         # cvc5 checks the same claim on its own; it is cheap here. (On the
-        # relation it is not: it ran past 300 s.)
+        # relation it is not: it does not finish within TIMEOUT_MS.)
         name = f"{prefix}: equals exact arithmetic (cvc5)"
         results.append(check_with_cvc5(name, facts + [function.returns], claim_fails))
     return results
