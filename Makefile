@@ -1,7 +1,8 @@
 # Entry points: `make run`, `make check`, `make test`, `make package`,
 # `make deps` (as root), `make bench`, `make bench-wasm`, `make exhaustive`,
-# `make format`, `make lint`, `make web`, `make serve`, `make web-test`, `make web-bench`.
-.PHONY: program run check test package deps bench bench-wasm exhaustive format lint web serve web-test web-bench
+# `make format`, `make lint`, `make web`, `make serve`, `make web-test`, `make web-bench`,
+# `make prove`.
+.PHONY: program run check test package deps bench bench-wasm exhaustive format lint web serve web-test web-bench prove
 
 # The major version of clang-format and clang-tidy, named once for every script.
 CLANG_TOOLS_VERSION := $(shell cat tools/clang-tools-version)
@@ -74,6 +75,14 @@ exhaustive:
 	@cmake --preset native-glibc >/dev/null
 	@cmake --build --preset native-glibc --target exhaustive_format_real
 	@build/native-glibc/bench/exhaustive_format_real $(ARGS)
+
+# Machine-checked proofs over every input (tools/prove): the classifier's
+# relation is the exact one and its integer code has no undefined
+# behaviour, on the x87, software and portable 128-bit builds; the 128-bit
+# helpers and products are exact. Ends with "N passed, M failed".
+# PROVE_MUTANTS=1 runs the seeded faults instead; PROVE_JOBS=N sets the jobs.
+prove:
+	@bash tools/prove/run.sh
 
 # Rewrites every C++ file of ours in the project's layout (.clang-format).
 # Two passes: after the first, clang-format still moves the columns of a few

@@ -20,7 +20,9 @@ dpkg --add-architecture arm64
 # libc++ for wasm32-wasi, wasm-ld (lld) links it, and llvm-14's tools
 # (llvm-addr2line, llvm-strip) read and strip it; Node's own WASI runs it.
 # Packages: mandoc lints the manual page, man renders it, and lintian checks
-# each .deb.
+# each .deb. `make prove`: the z3 solver with its Python module (for
+# /usr/bin/python3) and cvc5, the second solver; it also uses clang-14 and
+# llvm-14 (opt, llvm-extract) from above.
 dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
@@ -36,6 +38,7 @@ apt-get install -y -qq --no-install-recommends \
   libclang-rt-14-dev-wasm32 nodejs \
   binutils strace valgrind \
   mandoc man-db lintian \
+  z3 python3-z3 cvc5 \
   "clang-format-$clang_tools" "clang-tidy-$clang_tools" black flake8 shellcheck >/dev/null
 # The page: Debian's chromium for its browser test and benchmark, with a
 # font for its text; node and npm, the machine's own where it has them,
