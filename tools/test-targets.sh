@@ -72,9 +72,19 @@ test_target() {
 # The trees whose unit suites CI runs as a subset (UNITS above).
 SUBSET_UNIT_TREES="armhf-glibc i386-glibc s390x-glibc ppc64el-glibc riscv64"
 
-# ctest's options for a tree's unit suite: nothing, or the subset's.
+# Under qemu-i386 (where this machine refuses 32-bit programs) the i386
+# unit tests' x87 is qemu's, which neither sets the status flags as the
+# processor does nor raises an unmasked exception at the next x87
+# instruction: the cases that need either, as CTest names them, and why.
+QEMU_X87_LIMITS=(
+  '^(Portable)?ExtendedAgainstX87\.;;compare the software form with the x87 bit for bit, flags included'
+  '^ExtendedFaults\.(ProgramWordFaultsOnInvalidZeroDivideAndOverflowOnly|UnmaskedInexactUnderflowAndDenormalFault)$|^ClassifyFaultDeathTest\.;;need the x87 to raise an unmasked exception at its next instruction'
+)
+
+# ctest's options for a tree's unit suite: nothing, or the exclusion of the
+# cases it leaves out, each group said on standard error.
 unit_selection() {
-  local units="${UNITS:-}"
+  local units="${UNITS:-}" excluded=() limit
   if [ -z "$units" ]; then
     if [ -n "${TARGETS:-}" ]; then units=all; else units=ci; fi
   fi
@@ -82,10 +92,20 @@ unit_selection() {
     *" $1 "*)
       if [ "$units" = ci ]; then
         echo "$1: the unit suite without Program/FaultInjection.* (UNITS=all runs them too)" >&2
-        echo "-E ^Program/FaultInjection\\."
+        excluded+=('^Program/FaultInjection\.')
       fi
       ;;
   esac
+  if [ "$1" = i386-glibc ] && ! bash tools/runs-32-bit-programs.sh; then
+    for limit in "${QEMU_X87_LIMITS[@]}"; do
+      echo "$1 under qemu-i386: not run: ${limit%%;;*}: these cases ${limit#*;;}, which qemu's x87 does not" >&2
+      excluded+=("${limit%%;;*}")
+    done
+  fi
+  if [ ${#excluded[@]} -gt 0 ]; then
+    local IFS='|'
+    echo "-E ${excluded[*]}"
+  fi
 }
 
 # 32-bit Windows programs run under Wine where this machine starts 32-bit
