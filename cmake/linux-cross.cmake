@@ -1,4 +1,4 @@
-# What the cross-compiled Linux targets beside aarch64 share: Debian's cross
+# What the cross-compiled Linux targets share: Debian's cross
 # toolchain of the GNU triple SEGMENTS_CROSS_TRIPLE, for the processor
 # CMAKE_SYSTEM_PROCESSOR, with its libraries under /usr/<triple>. Every
 # executable, the tests included, is static, so that qemu-user runs it
