@@ -33,6 +33,9 @@ check:
 	@ctest --preset native-glibc -LE 'differential|package'
 
 # Every target whose toolchain is installed; STRICT=1 fails on a skipped target.
+# TARGETS="armhf armhf-glibc" only those; UNITS=all|ci the unit suites of the
+# armhf, i386, s390x, ppc64el and riscv64 trees in full or without the whole
+# program's fault injection (tools/test-targets.sh says which by default).
 test:
 	@bash tools/test-targets.sh
 

@@ -1,6 +1,6 @@
 # Builds against musl instead of glibc: the C headers and libc.a of Debian's
 # musl-dev for the compiler's own target (x86_64-linux-musl,
-# aarch64-linux-musl, ...), with GCC's libstdc++ used for its headers only.
+# aarch64-linux-musl, arm-linux-musleabihf, ...), with GCC's libstdc++ used for its headers only.
 # Included by a toolchain file after it has named the compiler.
 #
 # libstdc++ was configured for glibc, and its headers assume it in two ways,
@@ -23,7 +23,12 @@ endif()
 
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
   OUTPUT_VARIABLE segments_gnu_triple OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX REPLACE "-gnu[a-z]*$" "-musl" segments_musl_triple "${segments_gnu_triple}")
+# Debian names musl's directories after the GNU triple with "gnu" turned
+# into "musl" and the ABI suffix kept (arm-linux-gnueabihf:
+# arm-linux-musleabihf), and the 32-bit x86 one after i386 whatever
+# processor the compiler names (i686-linux-gnu: i386-linux-musl).
+string(REGEX REPLACE "-gnu([a-z]*)$" "-musl\\1" segments_musl_triple "${segments_gnu_triple}")
+string(REGEX REPLACE "^i[3-6]86-" "i386-" segments_musl_triple "${segments_musl_triple}")
 set(SEGMENTS_MUSL_LIBRARY_DIR /usr/lib/${segments_musl_triple})
 set(SEGMENTS_MUSL_INCLUDE_DIR /usr/include/${segments_musl_triple})
 # The GCC driver file that musl-dev installs beside libc.a.

@@ -37,8 +37,21 @@ inline constexpr std::uint32_t CallSiteMarker = 0x7A5E0000;
 struct CallSite {};
 
 #define SEGMENTS_CALL_SITE() (::platform::CallSite{})
-#define SEGMENTS_CALLER_ADDRESS(site) __builtin_return_address(0)
+
+#if defined(__arm__)
+// A return address into Thumb code carries the instruction set in bit 0,
+// which is no part of the address: the next instruction lies at the address
+// with that bit clear. It is cleared here, where the address is read, so that
+// every code location is an address of the code as on every other processor
+// (location - 1 lies inside the call), and so that a fault's program
+// counter, which never carries the bit, needs nothing. ARM code's return
+// addresses are word-aligned and keep bit 0 clear already.
+#define SEGMENTS_RETURN_ADDRESS() \
+    (reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)) & ~std::uintptr_t{1}))
+#else
 #define SEGMENTS_RETURN_ADDRESS() __builtin_return_address(0)
+#endif
+#define SEGMENTS_CALLER_ADDRESS(site) SEGMENTS_RETURN_ADDRESS()
 
 #endif
 

@@ -11,6 +11,13 @@ clang_tools="$(cat tools/clang-tools-version)"
 # aarch64: MPFR for the target, the reference of its extended arithmetic
 # tests, and musl, the C library of its program as of the native one.
 dpkg --add-architecture arm64
+# armhf, i386, ppc64el, s390x: the same, each with Debian's cross compiler
+# (whose C library the glibc trees link statically) and qemu-user. riscv64
+# has its cross compiler and C library but no packages in this release's
+# archive, so no musl and no MPFR: its program is static on glibc, and its
+# unit tests leave the MPFR comparisons out. i386's programs use the
+# i686-linux-gnu cross compiler too, so that every 32-bit tree is built alike.
+for arch in armhf ppc64el s390x; do dpkg --add-architecture "$arch"; done
 # win32: the tests run the 32-bit Windows program under Wine, whose 32-bit
 # part comes from the i386 architecture. Where the kernel refuses 32-bit
 # programs, they run in a small virtual machine instead, made once with
@@ -30,6 +37,11 @@ apt-get install -y -qq --no-install-recommends \
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev \
   g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 \
   musl-tools musl-dev musl-dev:arm64 \
+  g++-arm-linux-gnueabihf musl-dev:armhf libmpfr-dev:armhf libgmp-dev:armhf \
+  g++-i686-linux-gnu musl-dev:i386 libmpfr-dev:i386 libgmp-dev:i386 \
+  g++-powerpc64le-linux-gnu musl-dev:ppc64el libmpfr-dev:ppc64el libgmp-dev:ppc64el \
+  g++-s390x-linux-gnu musl-dev:s390x \
+  g++-riscv64-linux-gnu \
   clang libclang-rt-14-dev \
   g++-mingw-w64-i686 wine wine32:i386 \
   debootstrap qemu-system-x86 e2fsprogs \
@@ -40,6 +52,21 @@ apt-get install -y -qq --no-install-recommends \
   mandoc man-db lintian \
   z3 python3-z3 cvc5 \
   "clang-format-$clang_tools" "clang-tidy-$clang_tools" black flake8 shellcheck >/dev/null
+# s390x's MPFR: apt cannot install libmpfr-dev:s390x, since the archive's
+# libc6:s390x is older than the host's libc6 and multiarch wants one
+# version. Its static libraries need only the cross compiler's C library, so
+# Debian's packages are unpacked under a root of their own, where
+# cmake/mpfr.cmake looks for them.
+unpack_target_packages() {
+  local root=/opt/segments/target-packages scratch
+  scratch="$(mktemp -d)"
+  chmod 755 "$scratch"
+  (cd "$scratch" && apt-get download -qq "$@")
+  mkdir -p "$root"
+  for deb in "$scratch"/*.deb; do dpkg-deb -x "$deb" "$root"; done
+  rm -rf "$scratch"
+}
+unpack_target_packages libmpfr-dev:s390x libgmp-dev:s390x
 # The page: Debian's chromium for its browser test and benchmark, with a
 # font for its text; node and npm, the machine's own where it has them,
 # else Debian's. Then the npm packages that package-lock.json pins (the WASI

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program of every target whose toolchain is installed and packs
-# it with CPack: a .deb for native (amd64) and aarch64 (arm64), a .zip for
-# win32 and win64. The packages are gathered in build/packages; a target
+# it with CPack: a .deb for native (amd64), aarch64 (arm64), armhf, i386,
+# s390x, ppc64el and riscv64, a .zip for win32 and win64. The packages are gathered in build/packages; a target
 # whose toolchain is missing is named with the command that installs it.
 # SOURCE_DATE_EPOCH defaults to the time of the last commit, so that two
 # runs on one commit give the same .deb files.
@@ -12,6 +12,11 @@ cd "$(dirname "$0")/.." || exit 1
 targets=(
   "native|g++ cmake ninja dpkg-deb"
   "aarch64|aarch64-linux-gnu-g++ cmake ninja dpkg-deb"
+  "armhf|arm-linux-gnueabihf-g++ cmake ninja dpkg-deb"
+  "i386|i686-linux-gnu-g++ cmake ninja dpkg-deb"
+  "s390x|s390x-linux-gnu-g++ cmake ninja dpkg-deb"
+  "ppc64el|powerpc64le-linux-gnu-g++ cmake ninja dpkg-deb"
+  "riscv64|riscv64-linux-gnu-g++ cmake ninja dpkg-deb"
   "win32|i686-w64-mingw32-g++-posix cmake ninja"
   "win64|x86_64-w64-mingw32-g++-posix cmake ninja"
 )

@@ -6,6 +6,14 @@
 #   TARGETS="native win32"  only these targets, in this order
 #   STRICT=1                a skipped target, or a Windows target that could
 #                           only be built and not run, is a failure
+#   UNITS=all|ci            the unit suites of the armhf, i386, ppc64el, s390x
+#                           and riscv64 targets: all of them, or without the
+#                           fault injection of the whole program
+#                           (Program/FaultInjection.*), which is most of their
+#                           time under qemu-user and runs in full in
+#                           native-glibc and aarch64-glibc. By default "ci"
+#                           when every target runs, "all" when TARGETS names
+#                           them.
 #   SEGMENTS_WIN32_ROUTE=direct|vm
 #                           run the win32 tests directly under Wine or in the
 #                           test machine, instead of deciding by the probe
@@ -21,6 +29,15 @@ targets=(
   "native-soft|g++ cmake ninja|make deps"
   "aarch64|aarch64-linux-gnu-g++ qemu-aarch64 /usr/lib/aarch64-linux-musl/libc.a cmake ninja|make deps"
   "aarch64-glibc|aarch64-linux-gnu-g++ qemu-aarch64 cmake ninja|make deps"
+  "armhf|arm-linux-gnueabihf-g++ qemu-arm /usr/lib/arm-linux-musleabihf/libc.a cmake ninja|make deps"
+  "armhf-glibc|arm-linux-gnueabihf-g++ qemu-arm cmake ninja|make deps"
+  "i386|i686-linux-gnu-g++ qemu-i386 /usr/lib/i386-linux-musl/libc.a cmake ninja|make deps"
+  "i386-glibc|i686-linux-gnu-g++ qemu-i386 cmake ninja|make deps"
+  "s390x|s390x-linux-gnu-g++ qemu-s390x /usr/lib/s390x-linux-musl/libc.a cmake ninja|make deps"
+  "s390x-glibc|s390x-linux-gnu-g++ qemu-s390x cmake ninja|make deps"
+  "ppc64el|powerpc64le-linux-gnu-g++ qemu-ppc64le /usr/lib/powerpc64le-linux-musl/libc.a cmake ninja|make deps"
+  "ppc64el-glibc|powerpc64le-linux-gnu-g++ qemu-ppc64le cmake ninja|make deps"
+  "riscv64|riscv64-linux-gnu-g++ qemu-riscv64 cmake ninja|make deps"
   "sanitize|g++ cmake ninja|make deps"
   "fuzz|clang++ cmake ninja|make deps"
   "prove|clang++-14 opt-14 llvm-extract-14 z3 cvc5 /usr/lib/python3/dist-packages/z3/__init__.py|make deps"
@@ -48,7 +65,48 @@ build_target() {
 }
 
 test_target() {
-  build_target "$1" && ctest --preset "$1"
+  local selection
+  read -ra selection <<<"$(unit_selection "$1")"
+  build_target "$1" && ctest --preset "$1" "${selection[@]}"
+}
+
+# The trees whose unit suites CI runs as a subset (UNITS above).
+SUBSET_UNIT_TREES="armhf-glibc i386-glibc s390x-glibc ppc64el-glibc riscv64"
+
+# Under qemu-i386 (where this machine refuses 32-bit programs) the i386
+# unit tests' x87 is qemu's, which neither sets the status flags as the
+# processor does nor raises an unmasked exception at the next x87
+# instruction: the cases that need either, as CTest names them, and why.
+QEMU_X87_LIMITS=(
+  '^(Portable)?ExtendedAgainstX87\.;;compare the software form with the x87 bit for bit, flags included'
+  '^ExtendedFaults\.(ProgramWordFaultsOnInvalidZeroDivideAndOverflowOnly|UnmaskedInexactUnderflowAndDenormalFault)$|^ClassifyFaultDeathTest\.;;need the x87 to raise an unmasked exception at its next instruction'
+)
+
+# ctest's options for a tree's unit suite: nothing, or the exclusion of the
+# cases it leaves out, each group said on standard error.
+unit_selection() {
+  local units="${UNITS:-}" excluded=() limit
+  if [ -z "$units" ]; then
+    if [ -n "${TARGETS:-}" ]; then units=all; else units=ci; fi
+  fi
+  case " $SUBSET_UNIT_TREES " in
+    *" $1 "*)
+      if [ "$units" = ci ]; then
+        echo "$1: the unit suite without Program/FaultInjection.* (UNITS=all runs them too)" >&2
+        excluded+=('^Program/FaultInjection\.')
+      fi
+      ;;
+  esac
+  if [ "$1" = i386-glibc ] && ! bash tools/runs-32-bit-programs.sh; then
+    for limit in "${QEMU_X87_LIMITS[@]}"; do
+      echo "$1 under qemu-i386: not run: ${limit%%;;*}: these cases ${limit#*;;}, which qemu's x87 does not" >&2
+      excluded+=("${limit%%;;*}")
+    done
+  fi
+  if [ ${#excluded[@]} -gt 0 ]; then
+    local IFS='|'
+    echo "-E ${excluded[*]}"
+  fi
 }
 
 # 32-bit Windows programs run under Wine where this machine starts 32-bit
@@ -133,6 +191,11 @@ win32_not_run() {
   how_windows_ran+=("win32: built and its form checked, not run: $1")
   skipped+=("win32 (not run: $1)")
 }
+
+case "${UNITS:-ci}" in
+  all | ci) ;;
+  *) echo "UNITS must be all or ci, not '$UNITS'"; exit 2 ;;
+esac
 
 selected=()
 if [ -n "${TARGETS:-}" ]; then

@@ -24,6 +24,9 @@ volatile std::sig_atomic_t takingUpFault = 0;
 std::uintptr_t stackTop = 0;      // an address near the top of the main stack
 std::uintptr_t stackReserve = 0;  // how far the stack may grow below it
 
+// The address of the instruction that the signal interrupted, from the
+// processor's registers as the kernel saved them. A processor not named here
+// stops the build: its faults would have no location.
 std::uintptr_t InstructionPointer(const ucontext_t& context) {
 #if defined(__x86_64__)
     return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RIP]);
@@ -31,10 +34,36 @@ std::uintptr_t InstructionPointer(const ucontext_t& context) {
     return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_EIP]);
 #elif defined(__aarch64__)
     return static_cast<std::uintptr_t>(context.uc_mcontext.pc);
+#elif defined(__arm__)
+    // The instruction's own address: whether it is Thumb code is a bit of
+    // the status register (arm_cpsr), not of this address.
+    return static_cast<std::uintptr_t>(context.uc_mcontext.arm_pc);
+#elif defined(__riscv) && __riscv_xlen == 64
+    return static_cast<std::uintptr_t>(context.uc_mcontext.__gregs[0]);  // the pc stands where x0 would
+#elif defined(__powerpc64__)
+    constexpr int NextInstructionPointer = 32;  // NIP, after the 32 general registers
+    return static_cast<std::uintptr_t>(context.uc_mcontext.gp_regs[NextInstructionPointer]);
+#elif defined(__s390x__)
+    return static_cast<std::uintptr_t>(context.uc_mcontext.psw.addr);
 #else
-    (void)context;
-    return 0;
+#error "no program counter known for this processor: name where its signal context keeps it"
 #endif
+}
+
+// Where the fault of a signal that the processor raised lies. On IBM Z the
+// saved program status word of an operation or data exception (SIGILL,
+// SIGFPE) already points past the faulting instruction, whose length the
+// kernel knows: there the instruction's own address is the one the kernel
+// puts in si_addr. An access fault (SIGSEGV) is reported at the
+// instruction itself, whose si_addr is the data address instead.
+std::uintptr_t FaultingInstruction(int signal, const siginfo_t& info, const ucontext_t& context) {
+#if defined(__s390x__)
+    if (signal == SIGILL || signal == SIGFPE) return reinterpret_cast<std::uintptr_t>(info.si_addr);
+#else
+    (void)signal;
+    (void)info;
+#endif
+    return InstructionPointer(context);
 }
 
 // An x87 exception is reported at the next floating-point instruction; the
@@ -42,13 +71,23 @@ std::uintptr_t InstructionPointer(const ucontext_t& context) {
 // shows whether the fault is the x87's at all (exception summary set):
 // an SSE fault is reported at the faulting instruction, and
 // the remembered x87 instruction is then an older one.
+// The 64-bit state is the FXSAVE image; the 32-bit one starts with the
+// FSAVE image's words, whose instruction pointer is the offset ipoff (user
+// code's segment starts at 0).
 std::uintptr_t FloatingPointInstruction(const ucontext_t& context) {
-#if defined(__x86_64__)
     constexpr unsigned X87ExceptionSummary = 0x0080;
+#if defined(__x86_64__)
     const auto* state = context.uc_mcontext.fpregs;
     if (state != nullptr && (state->swd & X87ExceptionSummary) != 0 && state->rip != 0) {
         return static_cast<std::uintptr_t>(state->rip);
     }
+#elif defined(__i386__)
+    const auto* state = context.uc_mcontext.fpregs;
+    if (state != nullptr && (state->sw & X87ExceptionSummary) != 0 && state->ipoff != 0) {
+        return static_cast<std::uintptr_t>(state->ipoff);
+    }
+#else
+    (void)X87ExceptionSummary;
 #endif
     return InstructionPointer(context);
 }
@@ -144,7 +183,7 @@ void OnSignal(int signal, siginfo_t* info, void* raw) {
     // with its number; a fault signal still blocked would kill the process.
     UnblockFaultSignals();
     const auto& context = *static_cast<const ucontext_t*>(raw);
-    std::uintptr_t instruction = InstructionPointer(context);
+    std::uintptr_t instruction = FaultingInstruction(signal, *info, context);
     std::uint32_t code = 0;
     switch (signal) {
         case SIGSEGV: code = SegmentationFaultCode(*info, instruction); break;

@@ -63,11 +63,18 @@ RUNS = [
 
 class Tracer:
     """Runs a program under ptrace and collects the bytes of each write(1, ...)
-    it attempts, whether or not the write succeeds. x86-64 Linux only."""
+    it attempts, whether or not the write succeeds. x86-64 Linux only, for
+    64-bit programs and 32-bit x86 ones."""
 
     TRACEME, PEEKDATA, GETREGS, SYSCALL, SETOPTIONS = 0, 2, 12, 24, 0x4200
     TRACESYSGOOD, EXITKILL = 0x1, 0x100000
-    WRITE = 1
+    # A 64-bit tracer sees the 64-bit registers of either kind of program;
+    # the code segment tells which calls the program makes: (write's number,
+    # the registers of its descriptor, buffer and count).
+    CALLS_BY_CODE_SEGMENT = {
+        0x33: (1, "rdi", "rsi", "rdx"),  # 64-bit code
+        0x23: (4, "rbx", "rcx", "rdx"),  # 32-bit code, whose calls are the i386 ones
+    }
     REGISTERS = (
         "r15 r14 r13 r12 rbp rbx r11 r10 r9 r8 rax rcx rdx rsi rdi orig_rax rip cs eflags rsp ss "
         "fs_base gs_base ds es fs gs"
@@ -110,6 +117,16 @@ class Tracer:
             finally:
                 proc.returncode = -1  # reaped here, not by subprocess
 
+    def written_to_output(self, child, registers):
+        """The bytes of a write to descriptor 1 that the stopped child is entering, else b""."""
+        calls = self.CALLS_BY_CODE_SEGMENT.get(registers.cs)
+        if calls is None:
+            raise RuntimeError(f"a program running in code segment {registers.cs:#x}: which system calls?")
+        write, descriptor, buffer, count = calls
+        if registers.orig_rax != write or getattr(registers, descriptor) != 1:
+            return b""
+        return self.peek(child, getattr(registers, buffer), getattr(registers, count))
+
     def trace_me(self):
         if self.ptrace(self.TRACEME, 0) != 0:
             os._exit(126)
@@ -136,8 +153,7 @@ class Tracer:
             if entering:
                 registers = self.Registers()
                 self.ptrace(self.GETREGS, child, None, ctypes.byref(registers))
-                if registers.orig_rax == self.WRITE and registers.rdi == 1:
-                    attempted += self.peek(child, registers.rsi, registers.rdx)
+                attempted += self.written_to_output(child, registers)
             entering = not entering
 
 

@@ -25,7 +25,6 @@ when it waits.
 """
 import fcntl
 import os
-import platform
 import re
 import struct
 import subprocess
@@ -47,7 +46,8 @@ POLL_INTERVAL = 0.01
 STABLE_SAMPLES = 3  # consecutive samples that must agree that the program waits
 QUIET_PERIOD = 0.3  # only where /proc/<pid>/syscall is not available
 
-READ_SYSCALL = platforms.read_syscall_number()
+# Set from the program and its emulator once the arguments are read.
+READ_SYSCALL = [None]
 
 ERROR_106 = messages.message_at_end(106)
 
@@ -59,7 +59,7 @@ def unread_bytes(fd):
 
 def blocked_reading_stdin(pid):
     """True or False; None when the kernel does not tell."""
-    if READ_SYSCALL is None or CONSOLE[0] == "wine":
+    if READ_SYSCALL[0] is None or CONSOLE[0] == "wine":
         return None
     try:
         with open(f"/proc/{pid}/syscall") as f:
@@ -68,7 +68,7 @@ def blocked_reading_stdin(pid):
         return None
     if not fields or fields[0] == "running":
         return False
-    return len(fields) > 1 and fields[0] == str(READ_SYSCALL) and int(fields[1], 16) == 0
+    return len(fields) > 1 and fields[0] == str(READ_SYSCALL[0]) and int(fields[1], 16) == 0
 
 
 class Run:
@@ -286,8 +286,9 @@ class Redirected(unittest.TestCase):
 
 def use_arguments(args):
     CONSOLE[0] = args.console
-    if READ_SYSCALL is None:
-        print(f"note: no read system call number known for {platform.machine()}; using quiet periods")
+    READ_SYSCALL[0] = platforms.read_syscall_number(args.program, bool(launch.split_emulator(args.emulator)))
+    if READ_SYSCALL[0] is None:
+        print(f"note: no read system call number known for {args.program}; using quiet periods")
 
 
 if __name__ == "__main__":

@@ -62,8 +62,8 @@ A case file is a JSON list of cases:
               into the x87
   x87_fault   true: the case needs the x87 itself to raise an
               exception; skipped where the x87 is emulated (the win32 tests
-              in a virtual machine under full emulation) and the build
-              computes on it
+              in a virtual machine under full emulation, the i386 ones
+              under qemu-user) and the build computes on it
   x87_fault_address
               true: the case locates an x87 fault by the faulting
               instruction that the x87 records; skipped where the x87 is
@@ -88,8 +88,9 @@ import tempfile
 from testkit import cases, launch, locations, messages, platforms
 
 # The win32 tests may run in a virtual machine under full emulation
-# (SEGMENTS_VM_ACCEL=tcg), whose emulated x87 is not the processor's: what
-# it does not reproduce, by the marker of the cases that need it.
+# (SEGMENTS_VM_ACCEL=tcg), and the i386 ones under qemu-user, whose emulated
+# x87 is not the processor's: what it does not reproduce, by the marker of
+# the cases that need it.
 EMULATED_X87_LIMITS = {
     "x87_fault": "the emulated x87 does not raise an unmasked exception at the next x87 "
     "instruction as the processor does, so the fault never comes",
@@ -147,10 +148,15 @@ class Runner:
             return "the program is not linked statically: its dynamic loader meets the environment first"
         if case.get("x87_code") and args.extended_form != "native":
             return "the extended arithmetic is the software form: start-up loads no control word into the x87"
-        if os.environ.get("SEGMENTS_VM_ACCEL") == "tcg" and args.extended_form == "native":
+        if args.extended_form == "native":
+            # qemu-user (qemu-i386 where the kernel refuses 32-bit programs)
+            # emulates the x87 as the test machine's full emulation does.
+            emulation = "full emulation" if os.environ.get("SEGMENTS_VM_ACCEL") == "tcg" else None
+            if launch.split_emulator(args.emulator) and args.platform != "win32":
+                emulation = "qemu-user"
             for marker, limit in EMULATED_X87_LIMITS.items():
-                if case.get(marker):
-                    return f"full emulation: {limit}"
+                if emulation and case.get(marker):
+                    return f"{emulation}: {limit}"
         if "launch_with" in case and not args.launcher:
             return "no launcher in this build"
         return None

@@ -48,18 +48,19 @@ def defined_symbols(nm, path):
 
 
 def program_header_types(path):
-    """The p_type of each program header of a 32- or 64-bit little-endian ELF file."""
+    """The p_type of each program header of a 32- or 64-bit ELF file of either byte order."""
     with open(path, "rb") as f:
         data = f.read()
-    if data[:4] != b"\x7fELF" or data[5] != 1:
-        raise ValueError(f"{path} is not a little-endian ELF file")
+    if data[:4] != b"\x7fELF" or data[5] not in (1, 2):
+        raise ValueError(f"{path} is not an ELF file")
+    order = "<" if data[5] == 1 else ">"
     if data[4] == 2:
-        (phoff,) = struct.unpack_from("<Q", data, 0x20)
-        phentsize, phnum = struct.unpack_from("<HH", data, 0x36)
+        (phoff,) = struct.unpack_from(order + "Q", data, 0x20)
+        phentsize, phnum = struct.unpack_from(order + "HH", data, 0x36)
     else:
-        (phoff,) = struct.unpack_from("<I", data, 0x1C)
-        phentsize, phnum = struct.unpack_from("<HH", data, 0x2A)
-    return [struct.unpack_from("<I", data, phoff + i * phentsize)[0] for i in range(phnum)]
+        (phoff,) = struct.unpack_from(order + "I", data, 0x1C)
+        phentsize, phnum = struct.unpack_from(order + "HH", data, 0x2A)
+    return [struct.unpack_from(order + "I", data, phoff + i * phentsize)[0] for i in range(phnum)]
 
 
 def main():

@@ -13,10 +13,21 @@ import sys
 
 from package_build import add_package_options, build_packages, run_cases
 
-from testkit import report
+from testkit import elf, report
 
-# ELF e_machine values and the Debian architecture of each.
-ELF_MACHINES = {62: "amd64", 183: "arm64"}
+# The Debian architecture of each ELF form: (e_machine, 32 or 64 bits, byte
+# order). One machine number can stand for several architectures (POWER in
+# either byte order, 31- and 64-bit IBM Z), which the class and the byte
+# order tell apart.
+ELF_ARCHITECTURES = {
+    (elf.EM_X86_64, 64, "little"): "amd64",
+    (elf.EM_AARCH64, 64, "little"): "arm64",
+    (elf.EM_ARM, 32, "little"): "armhf",
+    (elf.EM_386, 32, "little"): "i386",
+    (elf.EM_RISCV, 64, "little"): "riscv64",
+    (elf.EM_PPC64, 64, "little"): "ppc64el",
+    (elf.EM_S390, 64, "big"): "s390x",
+}
 
 EXPECTED_FILES = [
     "usr/bin/segments",
@@ -41,12 +52,10 @@ def control_fields(deb):
     return fields
 
 
-def elf_machine(path):
-    with open(path, "rb") as f:
-        header = f.read(20)
-    check(header[:4] == b"\x7fELF", f"{path} is an ELF program")
-    order = "little" if header[5] == 1 else "big"
-    return int.from_bytes(header[18:20], order)
+def elf_form(path):
+    found = elf.form(path)
+    check(found is not None, f"{path} is an ELF program")
+    return found
 
 
 def installed_files(root):
@@ -76,8 +85,8 @@ def check_control(deb, arch, version):
 def check_root(root, arch, version):
     check(installed_files(root) == EXPECTED_FILES, f"file list {installed_files(root)}")
     program = os.path.join(root, "usr/bin/segments")
-    machine = elf_machine(program)
-    check(ELF_MACHINES.get(machine) == arch, f"Architecture {arch} but the program's ELF machine is {machine}")
+    form = elf_form(program)
+    check(ELF_ARCHITECTURES.get(form) == arch, f"Architecture {arch} but the program's ELF form is {form}")
     check(os.stat(program).st_mode & 0o777 == 0o755, "the program is mode 0755")
     with open(os.path.join(root, "usr/share/doc/segments/copyright"), encoding="utf-8") as f:
         copyright_text = f.read()
@@ -110,7 +119,7 @@ def main():
     parser.add_argument("--launcher", default="")
     args = parser.parse_args()
 
-    args.arch = ELF_MACHINES.get(elf_machine(args.program), "unknown")
+    args.arch = ELF_ARCHITECTURES.get(elf_form(args.program), "unknown")
     scratch = os.path.join(args.build_dir, "package-test")
     name = f"segments_{args.version}_{args.arch}.deb"
     first = build_packages(args.build_dir, os.path.join(scratch, "first"), "*.deb")

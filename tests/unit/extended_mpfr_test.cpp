@@ -63,7 +63,10 @@ Extended GetExtended(mpfr_ptr x) {
     mpz_init(integer);
     const long scale = mpfr_get_z_2exp(integer, x);  // x = integer x 2^scale
     mpz_abs(integer, integer);
-    const std::uint64_t bits = mpz_get_ui(integer);
+    // At 64 bits of precision the integer fits one 64-bit word, which
+    // mpz_get_ui would cut to an unsigned long: 32 bits on 32-bit targets.
+    std::uint64_t bits = 0;
+    mpz_export(&bits, nullptr, -1, sizeof bits, 0, 0, integer);
     const auto length = static_cast<long>(mpz_sizeinbase(integer, 2));
     mpz_clear(integer);
     const long exponent = scale + length - 1;
@@ -206,7 +209,7 @@ TEST(ExtendedAgainstMpfr, FromInt64AndDouble) {
     RunKind(6, Count(), [](Draw& draw, Mismatches& mismatches) {
         Number x(64);
         const std::int64_t integer = test::Int64Operand(draw);
-        mpfr_set_si(x.Get(), static_cast<long>(integer), MPFR_RNDN);
+        mpfr_set_sj(x.Get(), integer, MPFR_RNDN);  // intmax_t: a long may have 32 bits
         const Outcome fromInteger = FromInt64Under(integer);
         Compare(
             mismatches, "from int64", [&] { return std::to_string(integer); }, {GetExtended(x.Get()), 0, true},

@@ -8,8 +8,20 @@ from its platform's ("win64").
 """
 import platform
 
-# The number of the read system call, by processor, as /proc/<pid>/syscall shows it.
+from testkit import elf
+
+# The number of the read system call, by processor, as /proc/<pid>/syscall
+# shows it: by the host's name for it, and by a program's ELF machine.
 READ_SYSCALL_BY_MACHINE = {"x86_64": 0, "amd64": 0, "i386": 3, "i686": 3, "aarch64": 63, "arm64": 63}
+READ_SYSCALL_BY_ELF_MACHINE = {
+    elf.EM_X86_64: 0,
+    elf.EM_386: 3,
+    elf.EM_AARCH64: 63,
+    elf.EM_ARM: 3,
+    elf.EM_RISCV: 63,
+    elf.EM_PPC64: 3,
+    elf.EM_S390: 3,
+}
 
 # The exit code of a failure that a script sets up itself, by platform: the
 # low 8 bits of the system's error code (errno on Linux, the Win32 error code
@@ -56,9 +68,16 @@ def skip_reason(skip_on, *places):
     return None
 
 
-def read_syscall_number():
-    """The read system call's number on this processor, or None when unknown."""
-    return READ_SYSCALL_BY_MACHINE.get(platform.machine())
+def read_syscall_number(program=None, emulated=False):
+    """The read system call's number in /proc/<pid>/syscall of a run of
+    `program`, or None when unknown. Under an emulator the process is the
+    emulator's, which makes the host's calls; run directly, it is the
+    program's own processor's, which need not be the host's (a 32-bit x86
+    program on x86-64)."""
+    if program is None or emulated:
+        return READ_SYSCALL_BY_MACHINE.get(platform.machine())
+    found = elf.form(program)
+    return READ_SYSCALL_BY_ELF_MACHINE.get(found[0]) if found else None
 
 
 def is_on(switch):
