@@ -47,6 +47,11 @@ targets=(
   "web|node chromium node_modules/.bin/esbuild node_modules/playwright-core clang++-14 wasm-ld-14 /usr/lib/wasm32-wasi/libc.a /usr/lib/wasm32-wasi/libc++.a /usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi/libclang_rt.builtins-wasm32.a llvm-strip-14 g++ musl-gcc cmake ninja|make deps"
 )
 
+# CTest runs a tree's tests side by side on every processor this script may
+# use (a test preset's own "jobs", the Windows ones', comes first).
+CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+export CTEST_PARALLEL_LEVEL
+
 failed=()
 skipped=()
 how_windows_ran=()
