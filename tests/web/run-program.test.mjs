@@ -12,33 +12,9 @@ import { test } from "node:test";
 
 import { codeSectionStart } from "../../web/src/program/traps.js";
 import { runProgram } from "../../web/src/run.js";
+import { Endings, moduleEndingWith } from "./tiny-modules.mjs";
 
-const name = (text) => [text.length, ...Buffer.from(text)];
-const section = (id, bytes) => [id, bytes.length, ...bytes];
-
-const TRAPPING_MODULE = new Uint8Array([
-  ...[0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00],
-  // types: () -> (), (i32) -> (), (i32, i32) -> ()
-  ...section(1, [3, 0x60, 0, 0, 0x60, 1, 0x7f, 0, 0x60, 2, 0x7f, 0x7f, 0]),
-  // function 0: WASI's proc_exit
-  ...section(2, [1, ...name("wasi_snapshot_preview1"), ...name("proc_exit"), 0x00, 1]),
-  // functions 1 (_start) and 2 (segments_end_after_trap)
-  ...section(3, [2, 0, 2]),
-  ...section(5, [1, 0, 1]),
-  ...section(7, [
-    3,
-    ...[...name("_start"), 0x00, 1],
-    ...[...name("segments_end_after_trap"), 0x00, 2],
-    ...[...name("memory"), 0x02, 0],
-  ]),
-  ...section(10, [
-    2,
-    // _start: unreachable
-    ...[3, 0, 0x00, 0x0b],
-    // segments_end_after_trap: proc_exit(faultCode & 0xff)
-    ...[10, 0, 0x20, 0, 0x41, 0xff, 0x01, 0x71, 0x10, 0, 0x0b],
-  ]),
-]);
+const TRAPPING_MODULE = moduleEndingWith(Endings.exits);
 
 test("a trap ends the run through the module, with the fault code it stands for", async () => {
   const program = {

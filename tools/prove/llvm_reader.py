@@ -381,7 +381,7 @@ class Function:
     def _read_header(self, header, arguments):
         tokens = tokenize(header)
         at = tokens.index("@" + self.name)
-        self.return_kind, _ = self.types.parse(tokens, self._return_type_start(tokens, at))
+        self.return_kind = self._type_ending_at(tokens, at, f"return type for @{self.name}")
         close = self._matching(tokens, at + 1)
         self.parameters = []
         for number, part in enumerate(split_top(tokens[at + 2 : close])):
@@ -395,16 +395,17 @@ class Function:
         numbered = [name for name, _ in self.parameters if re.fullmatch(r"%\d+", name)]
         self.entry_name = f"%{len(numbered)}"
 
-    def _return_type_start(self, tokens, at):
-        # The return type is the one type that ends right before the name.
+    def _type_ending_at(self, tokens, at, what):
+        """The one type that ends right before tokens[at]: a function's return
+        type before its name, a call's result type before its callee."""
         for i in range(1, at):
             try:
-                _, end = self.types.parse(tokens, i)
+                kind, end = self.types.parse(tokens, i)
             except (ReaderError, IndexError, ValueError):
                 continue
             if end == at:
-                return i
-        raise ReaderError(f"no return type for @{self.name}")
+                return kind
+        raise ReaderError(f"no {what}")
 
     @staticmethod
     def _matching(tokens, open_index):
@@ -925,7 +926,7 @@ class Function:
             return self._memory_call(callee, split_top(tokens[callee_at + 2 : close]))
         if callee.startswith(_TRAPS) or callee == _ASSERTION_FAILURE:
             return None  # the block ends in unreachable: an obligation there
-        kind = self._call_kind(tokens, callee_at)
+        kind = self._type_ending_at(tokens, callee_at, f"result type in the call of {tokens[callee_at]}")
         close = self._matching(tokens, callee_at + 1)
         if callee.startswith("llvm."):
             return self._intrinsic(callee, self._typed_operands(tokens[callee_at + 2 : close]))
@@ -941,17 +942,6 @@ class Function:
         if kind == ("void",):
             return None
         return fresh(kind, "call " + callee)
-
-    def _call_kind(self, tokens, callee_at):
-        # The result type is the one type that ends right before the callee.
-        for i in range(1, callee_at):
-            try:
-                kind, end = self.types.parse(tokens, i)
-            except (ReaderError, IndexError, ValueError):
-                continue
-            if end == callee_at:
-                return kind
-        raise ReaderError(f"no result type in the call of {tokens[callee_at]}")
 
     def _intrinsic(self, callee, operands):
         base = re.sub(r"\.(i\d+|p0i8|f\d+)$", "", callee)
