@@ -171,6 +171,7 @@ test_style() {
   local status=0
   bash tools/check-format.sh || status=1
   python3 tools/check_layers.py || status=1
+  bash tools/check-checkers.sh || status=1
   bash tools/check-python-style.sh || status=1
   bash tools/check-shell-style.sh || status=1
   bash tools/check-js-style.sh || status=1

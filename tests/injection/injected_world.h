@@ -68,11 +68,21 @@ inline constexpr std::size_t OutputCapacity = 4096;
 inline constexpr std::size_t RecordedWrites = 32;
 inline constexpr std::size_t RecordedHandleRequests = 32;
 
+// What a read or write that met a fault was offered, and what it moved:
+// the bytes the input could deliver before the fault, or the bytes the
+// program gave the write.
+struct Transfer {
+    bool made;
+    std::uint32_t offered;
+    std::uint32_t moved;
+};
+
 // What the test reads after the run.
 struct SharedReport {
     std::uint32_t calls[CallKindCount];
     bool fired[MaxFaults];                  // the fault's call came, and misbehaved
     std::uint32_t inputAtFault[MaxFaults];  // the bytes of input served when it first did
+    Transfer transferAtFault[MaxFaults];    // the first read or write that it made misbehave
     bool callBudgetReached;
     bool outputOverflowed;
     std::uint32_t outputSize;

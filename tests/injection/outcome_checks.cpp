@@ -238,6 +238,24 @@ std::string JudgeSecond(const Fault& first, const Fault& second, const Outcome& 
     return JudgeOne(second, reference, faulty);
 }
 
+// The world did to the fault's call what the fault asks, or every other
+// rule would judge a run that never met it: a short read or write moved
+// fewer bytes than it was offered, yet at least one (all of a single byte);
+// one of no byte moved none.
+std::string FaultAsAsked(const Fault& fault, bool fired, const Transfer& transfer) {
+    const bool transfers = fault.kind == CallKind::Read || fault.kind == CallKind::Write;
+    if (!fired || !transfers || fault.what == Misbehaviour::Fail) return "";
+    if (!transfer.made) return "the fault's call came, and the world moved no bytes through it";
+    const std::string figures =
+        " (" + std::to_string(transfer.moved) + " of " + std::to_string(transfer.offered) + " bytes)";
+    if (fault.what == Misbehaviour::None) {
+        return transfer.moved == 0 ? "" : "a transfer of no byte moved some" + figures;
+    }
+    const bool shortened = transfer.offered <= 1 ? transfer.moved == transfer.offered
+                                                 : transfer.moved > 0 && transfer.moved < transfer.offered;
+    return shortened ? "" : "a short transfer moved fewer bytes than it was offered, and at least one" + figures;
+}
+
 }  // namespace
 
 bool EndsTheInput(const Fault& fault) {
@@ -255,6 +273,10 @@ int ErrorNumberOf(int code) {
 std::string BrokenRule(const Outcome& clean, const Outcome& reference, const std::vector<Fault>& faults,
                        const Outcome& faulty, const Outcome* inputCut) {
     if (!faulty.ended) return "it must end by itself";
+    for (std::size_t at = 0; at < faults.size() && at < MaxFaults; ++at) {
+        std::string rule = FaultAsAsked(faults[at], faulty.fired[at], faulty.transferAtFault[at]);
+        if (!rule.empty()) return "the fault did not happen as asked: " + rule;
+    }
     const std::size_t last = faults.size() - 1;
     // A read that ends the input makes it another input, with an answer of
     // its own: the run of the cut input's.

@@ -30,6 +30,9 @@ bool EndsTheInput(const Fault& fault);
 // (platform_codes.h): "interrupted", "no progress" and the others below.
 //
 //   Every run ends by itself, and exits 0 only with the whole answer.
+//   Every fault that came happened as asked: a short read or write moved
+//   fewer bytes than it was offered, but at least one; one of no byte moved
+//   none.
 //   A call that the layer completes or retries (a short read or write, an
 //   interrupted read or write) or does without (a duplicate of the output:
 //   the layer closes the output itself, as many closes as before) changes

@@ -15,6 +15,7 @@ Outcome OutcomeOf(const SharedReport& report, int exitCode, bool ended, const st
     for (std::size_t at = 0; at < MaxFaults; ++at) {
         outcome.fired[at] = report.fired[at];
         outcome.inputAtFault[at] = report.inputAtFault[at];
+        outcome.transferAtFault[at] = report.transferAtFault[at];
     }
     const std::uint32_t writes = report.calls[static_cast<std::size_t>(CallKind::Write)];
     outcome.writeStarts.assign(report.writeStarts, report.writeStarts + std::min<std::size_t>(writes, RecordedWrites));

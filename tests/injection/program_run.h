@@ -28,6 +28,7 @@ struct Outcome {
     std::uint32_t calls[CallKindCount] = {};
     bool fired[MaxFaults] = {};
     std::uint32_t inputAtFault[MaxFaults] = {};          // the bytes of input served when the fault came
+    Transfer transferAtFault[MaxFaults] = {};            // the first read or write that the fault changed
     std::vector<std::uint32_t> writeStarts;              // the output's size when each write began
     std::vector<platform::StandardStream> handlesAsked;  // the stream of each request for a standard handle
     bool operator==(const Outcome& other) const {

@@ -32,6 +32,14 @@ std::size_t Available() {
     return left;
 }
 
+// Keeps what the first transfer that `fault` made misbehave was offered and moved.
+void RecordTransfer(const Fault* fault, std::size_t offered, std::size_t moved) {
+    if (fault == nullptr) return;
+    Transfer& transfer = report->transferAtFault[fault - world->faults];
+    if (transfer.made) return;
+    transfer = {true, static_cast<std::uint32_t>(offered), static_cast<std::uint32_t>(moved)};
+}
+
 }  // namespace
 
 void ServeWorld(const World& served, SharedReport& shared, RunEnd end) {
@@ -67,10 +75,12 @@ const Fault* NextCall(CallKind kind) {
 }
 
 std::size_t DeliverInput(void* buffer, std::size_t capacity, const Fault* fault) {
-    std::size_t take = std::min(capacity, Available());
+    const std::size_t offered = std::min(capacity, Available());
+    std::size_t take = offered;
     if (Is(fault, Misbehaviour::None)) take = 0;
     // A short read still delivers a byte: a read of 0 is the end of the input.
     if (Is(fault, Misbehaviour::Short) && take > 0) take = Shortened(take);
+    RecordTransfer(fault, offered, take);
     std::memcpy(buffer, world->input + inputServed, take);
     inputServed += take;
     return take;
@@ -82,8 +92,10 @@ void RecordWriteStart() {
 }
 
 std::size_t TakeOutput(const void* bytes, std::size_t count, const Fault* fault) {
-    if (Is(fault, Misbehaviour::None)) return 0;
-    const std::size_t take = Is(fault, Misbehaviour::Short) ? Shortened(count) : count;
+    std::size_t take = count;
+    if (Is(fault, Misbehaviour::None)) take = 0;
+    if (Is(fault, Misbehaviour::Short)) take = Shortened(count);
+    RecordTransfer(fault, count, take);
     const std::size_t room = OutputCapacity - report->outputSize;
     if (take > room) report->outputOverflowed = true;
     std::memcpy(report->output + report->outputSize, bytes, std::min(take, room));

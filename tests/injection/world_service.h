@@ -34,6 +34,8 @@ inline bool Is(const Fault* fault, Misbehaviour what) { return fault != nullptr 
 // A read of up to `capacity` bytes that did not fail: copies what the input
 // delivers now (less where `fault` says so) and returns the count, 0 at the
 // end of the input.
+// It and TakeOutput record, for the first call that a fault changes, what
+// that call was offered and moved (SharedReport::transferAtFault).
 std::size_t DeliverInput(void* buffer, std::size_t capacity, const Fault* fault);
 
 // Records where the output stood when this write began; call it right after

@@ -69,6 +69,7 @@ def run_script(data):
 
 CALL_0 = b"\x10\x00"
 DROP = b"\x1a"
+F64_CONST = b"\x44"  # eight bytes of immediate follow
 
 
 class CallSites(unittest.TestCase):
@@ -101,6 +102,15 @@ class CallSites(unittest.TestCase):
         code, err, patched = run_script(data)
         self.assertEqual(code, 1)
         self.assertIn("an instruction the decoder does not know", err)
+        self.assertEqual(patched, data)
+
+    def test_a_marker_and_call_inside_another_instruction_are_not_a_call_site(self):
+        # The eight bytes of an f64.const spell a marker and `call 0`: the
+        # location after them starts an instruction, but not after a call.
+        data = module(F64_CONST + marker(LINE) + CALL_0 + DROP)
+        code, err, patched = run_script(data)
+        self.assertEqual(code, 1)
+        self.assertIn(f"of line {LINE} is not where an instruction starts after a call", err)
         self.assertEqual(patched, data)
 
     def test_only_the_start_of_an_instruction_just_after_a_call_is_a_location(self):

@@ -17,7 +17,10 @@
 //       misbehaves as the first says.
 //       Outcome = { ended, howItEnded, exitCode, output (latin1 string),
 //                   calls: { read, write, fdstat, close }, writeStarts,
-//                   fired: [bool], inputAtFault: [number] }
+//                   fired: [bool], inputAtFault: [number],
+//                   transferAtFault: [{ offered, moved } | null] }: the first
+//       read or write that each fault made misbehave, with the bytes the input
+//       could deliver or the program gave it, and the bytes it moved.
 import { runToExit } from "../../web/src/program/host-loop.js";
 
 export const CallKinds = ["read", "write", "fdstat", "close"];
@@ -61,6 +64,7 @@ export function runInjected(program, world) {
   const calls = { read: 0, write: 0, fdstat: 0, close: 0 };
   const fired = world.faults.map(() => false);
   const inputAtFault = world.faults.map(() => 0);
+  const transferAtFault = world.faults.map(() => null);
   const output = [];
   const writeStarts = [];
   const closed = new Set();
@@ -83,6 +87,11 @@ export function runInjected(program, world) {
     return world.faults[at];
   }
 
+  function recordTransfer(fault, offered, moved) {
+    const at = world.faults.indexOf(fault);
+    if (at >= 0 && transferAtFault[at] === null) transferAtFault[at] = { offered, moved };
+  }
+
   // The module's calls name one buffer each.
   const vector = (iovs) => {
     const view = new DataView(memory.buffer);
@@ -97,9 +106,11 @@ export function runInjected(program, world) {
       const [buffer, capacity] = count > 0 ? vector(iovs) : [0, 0];
       if (fault?.what === "fail") return fault.errno;
       if (world.inputKind === "directory") return NotCapable;
-      let size = inputPiece(world, served, capacity);
+      const offered = inputPiece(world, served, capacity);
+      let size = offered;
       if (fault?.what === "short" && size > 1) size = Math.floor(size / 2);
       if (fault?.what === "none") size = 0;
+      recordTransfer(fault, offered, size);
       new Uint8Array(memory.buffer, buffer, size).set(world.input.subarray(served, served + size));
       served += size;
       setSize(sizeAt, size);
@@ -113,6 +124,7 @@ export function runInjected(program, world) {
       let taken = size;
       if (fault?.what === "short" && size > 1) taken = Math.floor(size / 2);
       if (fault?.what === "none") taken = 0;
+      recordTransfer(fault, size, taken);
       if (fd === 1) {
         writeStarts.push(output.length);
         output.push(...new Uint8Array(memory.buffer, bytes, taken));
@@ -152,6 +164,7 @@ export function runInjected(program, world) {
     writeStarts,
     fired,
     inputAtFault,
+    transferAtFault,
   };
   try {
     const { exitCode, unendedTrap } = runToExit(instance, program.codeStart, {

@@ -2,11 +2,13 @@
 // host in memory (injected-host.mjs) whose fd_read, fd_write, fd_fdstat_get
 // and fd_close misbehave, with the rules of the POSIX and Win32 injection
 // (tests/injection/outcome_checks.cpp). Each run is judged against the run
-// without the fault: it must end, and exit 0 only with the whole answer; a
-// short transfer or an interrupted one changes nothing; a read that delivers
-// no byte makes the run of the input cut there; a failed write's bytes are
-// dropped and never sent again; otherwise some prefix of the answer, then
-// the whole message of the exit code's number, the Linux number of the WASI
+// without the fault: it must end, and exit 0 only with the whole answer; the
+// fault must have happened as asked (a short transfer moved fewer bytes than
+// it was offered); a short transfer or an interrupted one changes nothing; a
+// read that delivers no byte makes the run of the input cut there; a failed
+// write's bytes are dropped and never sent again; otherwise some prefix of
+// the answer, then the whole message of the exit code's number, the Linux
+// number of the WASI
 // error (5 for a write that takes nothing, 105 for an output whose device
 // cannot be told), from WASI's and Linux's own lists (error-names.mjs).
 //   SEGMENTS_PROGRAM       the module (build/wasm/segments.wasm)
@@ -186,8 +188,28 @@ function judgeSecond(first, second, reference, faulty) {
   return judgeOne(second, reference, faulty);
 }
 
+// The host did to the fault's call what the fault asks, or every other rule
+// would judge a run that never met it: a short read or write moved fewer
+// bytes than it was offered, yet at least one (all of a single byte); one of
+// no byte moved none.
+function faultAsAsked(fault, fired, transfer) {
+  if (!fired || fault.what === "fail" || !["read", "write"].includes(fault.kind)) return "";
+  if (transfer === null) return "the fault's call came, and the host moved no bytes through it";
+  const { offered, moved } = transfer;
+  const figures = ` (${moved} of ${offered} bytes)`;
+  if (fault.what === "none") return moved === 0 ? "" : `a transfer of no byte moved some${figures}`;
+  const shortened = offered <= 1 ? moved === offered : moved > 0 && moved < offered;
+  return shortened
+    ? ""
+    : `a short transfer moved fewer bytes than it was offered, and at least one${figures}`;
+}
+
 function brokenRule(clean, reference, faults, faulty, inputCut) {
   if (!faulty.ended) return `it must end by itself (${faulty.howItEnded})`;
+  for (const [at, fault] of faults.entries()) {
+    const rule = faultAsAsked(fault, faulty.fired[at], faulty.transferAtFault[at]);
+    if (rule) return `the fault did not happen as asked: ${rule}`;
+  }
   const last = faults.length - 1;
   if (last === 0 && faulty.fired[0] && endsTheInput(faults[0])) {
     return same(faulty, inputCut)
