@@ -46,7 +46,7 @@ def main():
     with open(os.path.join(root, folder, "segments.html"), encoding="utf-8") as f:
         manual = f.read()
     checks.check(
-        "EXIT STATUS" in manual and f"segments {args.version}" in manual,
+        'id="EXIT_STATUS"' in manual and f"segments {args.version}" in manual,
         "segments.html is the manual page with its version",
     )
     program = os.path.join(root, folder, "segments.exe")
