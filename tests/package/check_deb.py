@@ -124,9 +124,9 @@ def check_links(root):
             check(not dead, f"the shipped {path} links to what the package does not hold: {dead}")
 
 
-def debug_file(root, program):
+def debug_file(root, program, readelf):
     """The debug information of `program` under root, as its build id names it."""
-    notes = subprocess.run(["readelf", "-n", program], capture_output=True, text=True).stdout
+    notes = subprocess.run([readelf, "-n", program], capture_output=True, text=True).stdout
     found = re.search(r"Build ID: ([0-9a-f]{2})([0-9a-f]+)", notes)
     check(found is not None, f"the program carries a build id: {notes!r}")
     return os.path.join(root, "usr/lib/debug/.build-id", found[1], found[2] + ".debug") if found else ""
@@ -171,7 +171,7 @@ def check_location_recipe(root, emulator, addr2line, readelf):
     check(result.returncode == 0, f"the location recipe ends with {result.returncode}: {result.stderr}")
 
 
-def check_debug_symbols(deb, root, version, arch):
+def check_debug_symbols(deb, root, version, arch, readelf):
     """The debug-symbols package: its name and control fields, and the debug
     information of the installed program where its build id says."""
     name = f"segments-dbgsym_{version}_{arch}.ddeb"
@@ -185,7 +185,7 @@ def check_debug_symbols(deb, root, version, arch):
     program = os.path.join(root, "usr/bin/segments")
     stripped = subprocess.run(["file", "-b", program], capture_output=True, text=True).stdout
     check(", stripped" in stripped, f"the installed program is stripped: {stripped.strip()}")
-    return check(os.path.isfile(debug_file(root, program)), "the debug information is found by the build id")
+    return check(os.path.isfile(debug_file(root, program, readelf)), "the debug information is found by the build id")
 
 
 def check_lintian(deb):
@@ -218,7 +218,7 @@ def main():
     check_root(root, args.arch, args.version)
     check_links(root)
     check_lintian(first)
-    if check_debug_symbols(first, root, args.version, args.arch):
+    if check_debug_symbols(first, root, args.version, args.arch, args.readelf):
         check_location_recipe(root, args.emulator, args.addr2line, args.readelf)
     check(
         run_cases(
