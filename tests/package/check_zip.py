@@ -2,9 +2,12 @@
 """What a Windows user unpacks: builds the build tree's zip and checks its
 name and its one folder (segments.exe, README.md and the documents it links
 to, the manual page as HTML, LICENSE.txt with the MIT licence), that every
-link of its documents leads to a file it holds, then runs the unpacked
-program on the black-box cases through the target's emulator (Wine)."""
+link of its documents leads to a file it holds, and that its program is the
+build's own, debug information and all, on which the location recipes of
+doc/errors.md are run (docs.examples); then runs the unpacked program on the
+black-box cases through the target's emulator (Wine)."""
 import argparse
+import filecmp
 import os
 import sys
 import zipfile
@@ -50,6 +53,10 @@ def main():
         "segments.html is the manual page with its version",
     )
     program = os.path.join(root, folder, "segments.exe")
+    checks.check(
+        filecmp.cmp(program, os.path.join(args.build_dir, "segments.exe"), shallow=False),
+        "the zip's segments.exe is the build's, with its debug information",
+    )
     checks.check(
         run_cases(args.run_cases, program, args.emulator, args.platform, "", args.cases_dir),
         "the unpacked program passes the black-box cases",
