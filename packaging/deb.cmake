@@ -39,9 +39,16 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "segments reads two line segments, eight in
 writes whether they meet: No, or Yes and, when they cross at a single point,
 that point with three decimals. The verdict is exact at any 32-bit
 coordinate, and the output is the same byte for byte on every platform.")
-# Debian's checker wants binaries without symbols; the addresses of the code,
-# which run-time error messages report, do not change.
-set(CPACK_STRIP_FILES TRUE)
+# Debian's checker wants binaries without symbols. CPack moves the debug
+# information into a second package, segments-dbgsym_<version>_<arch>.ddeb,
+# as /usr/lib/debug/.build-id/<first two hex digits>/<the rest>.debug, and
+# strips the program; the addresses of the code, which run-time error
+# messages report, do not change. The target's own binutils read and split
+# a program of its processor.
+set(CPACK_STRIP_FILES FALSE)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_OBJCOPY_EXECUTABLE ${CMAKE_OBJCOPY})
+set(CPACK_READELF_EXECUTABLE ${CMAKE_READELF})
 
 # The staging tree is turned into what Debian expects (a compressed manual
 # page and changelog, the copyright file, fixed times and modes) just before

@@ -26,10 +26,11 @@ for arch in armhf ppc64el s390x; do dpkg --add-architecture "$arch"; done
 # wasm: clang-14 builds the WebAssembly module against Debian's wasi-libc and
 # libc++ for wasm32-wasi, wasm-ld (lld) links it, and llvm-14's tools
 # (llvm-addr2line, llvm-strip) read and strip it; Node's own WASI runs it.
-# Packages: mandoc lints the manual page, man renders it, and lintian checks
-# each .deb. `make prove`: the z3 solver with its Python module (for
-# /usr/bin/python3) and cvc5, the second solver; it also uses clang-14 and
-# llvm-14 (opt, llvm-extract) from above.
+# Packages: mandoc lints the manual page (and renders it to HTML for the
+# zips), man renders it, lintian checks each .deb, and CPack's split of the
+# debug symbols asks file which files are programs. `make prove`: the z3
+# solver with its Python module (for /usr/bin/python3) and cvc5, the second
+# solver; it also uses clang-14 and llvm-14 (opt, llvm-extract) from above.
 dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
@@ -49,7 +50,7 @@ apt-get install -y -qq --no-install-recommends \
   clang-14 lld-14 llvm-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
   libclang-rt-14-dev-wasm32 nodejs \
   binutils strace valgrind \
-  mandoc man-db lintian \
+  mandoc man-db lintian file \
   z3 python3-z3 cvc5 \
   "clang-format-$clang_tools" "clang-tidy-$clang_tools" black flake8 shellcheck >/dev/null
 # s390x's MPFR: apt cannot install libmpfr-dev:s390x, since the archive's

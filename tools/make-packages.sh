@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program of every target whose toolchain is installed and packs
 # it with CPack: a .deb for native (amd64), aarch64 (arm64), armhf, i386,
-# s390x, ppc64el and riscv64, a .zip for win32 and win64. The packages are gathered in build/packages; a target
+# s390x, ppc64el and riscv64 with its debug symbols (a .ddeb), a .zip for win32
+# and win64. The packages are gathered in build/packages; a target
 # whose toolchain is missing is named with the command that installs it.
 # SOURCE_DATE_EPOCH defaults to the time of the last commit, so that two
 # runs on one commit give the same .deb files.
@@ -42,7 +43,7 @@ for row in "${targets[@]}"; do
   if cmake --preset "$name" >/dev/null &&
     cmake --build --preset "$name" --target segments &&
     (cd "build/$name" && cpack -B "$PWD/cpack" >/dev/null); then
-    find "build/$name/cpack" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.zip' \) \
+    find "build/$name/cpack" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.ddeb' -o -name '*.zip' \) \
       -exec cp {} build/packages/ \; -exec echo "built {}" \;
   else
     failed+=("$name")

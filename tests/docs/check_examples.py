@@ -13,9 +13,12 @@ commands of one block run in order in one bash, from the project's root, so
 that a variable that one command sets is there for the next; each must end
 with status 0.
 
-A block names the build folder it needs (build/native/..., build/win32/...).
-It runs in the tree of that folder (--build-folder); where the tree's build
-folder is elsewhere than build/NAME under the project's root, its path takes
+A block names the build folder it needs (build/native/..., build/win32/...),
+or none: then it is an example of the installed program, which it calls by
+its name (`segments`), and it runs in the tree given --installed-program-dir,
+with that folder first on the PATH. A block that names a build folder runs
+in the tree of that folder (--build-folder); where the tree's build folder
+is elsewhere than build/NAME under the project's root, its path takes
 the place of build/NAME in the commands. A block of another tree is parsed
 and checked here for what can be checked without its build: each source place
 that it shows (a line that ends in ":" and a line number) must be one that a
@@ -46,6 +49,7 @@ Step = collections.namedtuple("Step", "command shown first_line")
 Block = collections.namedtuple("Block", "document line build steps")
 
 PROMPT = "$ "
+INSTALLED = ""  # the build of a block that names no build folder: the installed program
 BUILD_FOLDER = re.compile(r"\bbuild/([A-Za-z0-9_-]+)/")
 MASK = re.compile(r"\.\.\.|\b(?=[0-9A-Fx]{8}\b)[0-9A-F]*x[0-9A-Fx]*\b")
 SOURCE_PLACE = re.compile(r".*:[0-9]+")
@@ -120,8 +124,8 @@ def examples(source_dir, document, checks):
             checks.check(False, str(error))
             continue
         builds = {name for step in steps for name in BUILD_FOLDER.findall(step.command)}
-        if checks.check(len(builds) == 1, f"{where}: the commands name the build folders {sorted(builds)}, not one"):
-            found.append(Block(document, start, builds.pop(), steps))
+        if checks.check(len(builds) <= 1, f"{where}: the commands name the build folders {sorted(builds)}, not one"):
+            found.append(Block(document, start, builds.pop() if builds else INSTALLED, steps))
     return found
 
 
@@ -139,14 +143,17 @@ def pattern(shown):
 
 def in_tree(command, build, build_dir, source_dir):
     """The command with build/NAME replaced by the tree's build folder where that is elsewhere."""
-    if os.path.realpath(build_dir) == os.path.realpath(os.path.join(source_dir, "build", build)):
+    if build == INSTALLED or os.path.realpath(build_dir) == os.path.realpath(os.path.join(source_dir, "build", build)):
         return command
     return re.sub(r"(\$PWD/|\./)?\bbuild/" + re.escape(build) + r"(?=/)", lambda _: shlex.quote(build_dir), command)
 
 
-def run(block, build_dir, source_dir):
+def run(block, build_dir, source_dir, installed_program_dir):
     """(stdout lines, stderr, exit status) of each command of a block, run in
     one bash; a command that did not end in time has an empty status."""
+    environment = dict(os.environ)
+    if block.build == INSTALLED:
+        environment["PATH"] = os.pathsep.join([installed_program_dir, environment.get("PATH", "")])
     with tempfile.TemporaryDirectory() as scratch:
         script = []
         for n, step in enumerate(block.steps):
@@ -156,7 +163,11 @@ def run(block, build_dir, source_dir):
             script.append(f"echo $? >'{status}'")
         try:
             subprocess.run(
-                ["bash", "-c", "\n".join(script)], cwd=source_dir, timeout=DEADLINE, stdin=subprocess.DEVNULL
+                ["bash", "-c", "\n".join(script)],
+                cwd=source_dir,
+                env=environment,
+                timeout=DEADLINE,
+                stdin=subprocess.DEVNULL,
             )
         except subprocess.TimeoutExpired:
             pass
@@ -190,11 +201,19 @@ def compare(block, step, printed, err, status, checks):
     checks.check(not differences, f"{head}: the output differs from the document\n" + "\n".join(differences))
 
 
+def where_it_runs(block):
+    return "the installed program" if block.build == INSTALLED else f"build/{block.build}"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source-dir", required=True, help="the project's root, where the commands run")
     parser.add_argument("--build-dir", required=True, help="this tree's build folder")
     parser.add_argument("--build-folder", required=True, help="the NAME of build/NAME that this tree's examples name")
+    parser.add_argument(
+        "--installed-program-dir",
+        help="a folder holding the program as `segments`: run the examples of the installed program with it",
+    )
     parser.add_argument(
         "documents", nargs="*", help="Markdown files, relative to the project's root; by default every document"
     )
@@ -205,19 +224,25 @@ def main():
     blocks = []
     for document in names:
         blocks += examples(args.source_dir, document, checks)
-    here = [block for block in blocks if block.build == args.build_folder]
+    installed_here = bool(args.installed_program_dir)
+
+    def runs_here(block):
+        return block.build == args.build_folder or (block.build == INSTALLED and installed_here)
+
+    here = [block for block in blocks if runs_here(block)]
     checks.check(here, f"no example names build/{args.build_folder}/ in {', '.join(names)}")
 
     printed = []
     for block in here:
-        for step, (lines, err, status) in zip(block.steps, run(block, args.build_dir, args.source_dir)):
+        results = run(block, args.build_dir, args.source_dir, args.installed_program_dir)
+        for step, (lines, err, status) in zip(block.steps, results):
             compare(block, step, lines, err, status, checks)
             printed += lines
-        print(f"ran {block.document}:{block.line} (build/{block.build})")
+        print(f"ran {block.document}:{block.line} ({where_it_runs(block)})")
     for block in blocks:
-        if block.build == args.build_folder:
+        if runs_here(block):
             continue
-        print(f"SKIP running {block.document}:{block.line}: it needs build/{block.build}; its source places checked")
+        print(f"SKIP running {block.document}:{block.line}: it needs {where_it_runs(block)}; its source places checked")
         for step in block.steps:
             for n, shown in enumerate(step.shown):
                 checks.check(

@@ -2,18 +2,25 @@
 """What a Debian user installs: builds the build tree's .deb twice and
 requires the same bytes, then extracts it into a scratch root and checks its
 file name, file list, control fields, that its Architecture matches the ELF
-machine of the program inside, that Debian's checker finds nothing, that
-man renders the page, and that the installed program passes the black-box
-cases (through the target's emulator)."""
+machine of the program inside, that every link of its documents leads to a
+file it holds, that Debian's checker finds nothing, that man renders the
+page, and that the installed program passes the black-box cases (through the
+target's emulator). The debug-symbols package beside it must hold the
+program's debug information under its build id, and the recipe of the shipped
+doc/errors.md must turn a location that the installed program prints into its
+source line."""
 import argparse
 import filecmp
 import os
+import re
+import shlex
+import shutil
 import subprocess
 import sys
 
 from package_build import add_package_options, build_packages, run_cases
 
-from testkit import elf, report
+from testkit import elf, launch, markdown_links, report
 
 # The Debian architecture of each ELF form: (e_machine, 32 or 64 bits, byte
 # order). One machine number can stand for several architectures (POWER in
@@ -34,6 +41,8 @@ EXPECTED_FILES = [
     "usr/share/doc/segments/README.md",
     "usr/share/doc/segments/changelog.gz",
     "usr/share/doc/segments/copyright",
+    "usr/share/doc/segments/doc/errors.md",
+    "usr/share/doc/segments/doc/page.png",
     "usr/share/lintian/overrides/segments",
     "usr/share/man/man1/segments.1.gz",
 ]
@@ -106,6 +115,79 @@ def check_root(root, arch, version):
     )
 
 
+def check_links(root):
+    """Every link of every shipped document leads to a shipped file."""
+    doc = os.path.join(root, "usr/share/doc/segments")
+    for path in installed_files(doc):
+        if path.endswith(".md"):
+            dead = markdown_links.dead_links(os.path.join(doc, path), doc)
+            check(not dead, f"the shipped {path} links to what the package does not hold: {dead}")
+
+
+def debug_file(root, program, readelf):
+    """The debug information of `program` under root, as its build id names it."""
+    notes = subprocess.run([readelf, "-n", program], capture_output=True, text=True).stdout
+    found = re.search(r"Build ID: ([0-9a-f]{2})([0-9a-f]+)", notes)
+    check(found is not None, f"the program carries a build id: {notes!r}")
+    return os.path.join(root, "usr/lib/debug/.build-id", found[1], found[2] + ".debug") if found else ""
+
+
+def recipe_of(errors_document):
+    """(commands, shown output) of the shipped document's recipe for the
+    installed program: the block that names /usr/lib/debug/.build-id."""
+    with open(errors_document, encoding="utf-8") as f:
+        blocks = re.findall(r"^```[a-z]*\n(.*?)^```", f.read(), re.MULTILINE | re.DOTALL)
+    recipe = [block for block in blocks if "/usr/lib/debug/.build-id" in block]
+    check(len(recipe) == 1, f"one recipe names /usr/lib/debug/.build-id in {errors_document}, not {len(recipe)}")
+    lines = recipe[0].splitlines() if recipe else []
+    commands = [line[2:] for line in lines if line.startswith("$ ")]
+    shown = [line for line in lines if line and not line.startswith("$ ")]
+    return commands, shown
+
+
+def check_location_recipe(root, emulator, addr2line, readelf):
+    """The documented recipe, run as written on the unpacked packages: the
+    root stands for /, the program runs through the target's emulator, and the
+    target's binutils read it. Installing is the unpacking itself."""
+    commands, shown = recipe_of(os.path.join(root, "usr/share/doc/segments/doc/errors.md"))
+    installs = [c for c in commands if " install " in c]
+    check(len(installs) == 1 and "segments-dbgsym" in installs[0], f"the recipe installs the debug symbols: {installs}")
+    program = " ".join(shlex.quote(part) for part in launch.split_emulator(emulator) + [f"{root}/usr/bin/segments"])
+    script = [
+        f'segments() {{ {program} "$@"; }}',
+        f'addr2line() {{ {shlex.quote(addr2line)} "$@"; }}',
+        f'readelf() {{ {shlex.quote(readelf)} "$@"; }}',
+        "set -e",
+    ] + [c.replace("/usr/", f"{root}/usr/") for c in commands if c not in installs]
+    result = subprocess.run(["bash", "-c", "\n".join(script)], capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    printed = result.stdout.splitlines()
+    matches = len(printed) == len(shown) and all(
+        re.fullmatch(".*".join(re.escape(part) for part in want.split("...")), got) for want, got in zip(shown, printed)
+    )
+    check(
+        result.returncode != 0 or matches,
+        f"the location recipe prints {printed}, where the document shows {shown}",
+    )
+    check(result.returncode == 0, f"the location recipe ends with {result.returncode}: {result.stderr}")
+
+
+def check_debug_symbols(deb, root, version, arch, readelf):
+    """The debug-symbols package: its name and control fields, and the debug
+    information of the installed program where its build id says."""
+    name = f"segments-dbgsym_{version}_{arch}.ddeb"
+    dbgsym = os.path.join(os.path.dirname(deb), name)
+    if not check(os.path.isfile(dbgsym), f"the debug symbols {name} beside {os.path.basename(deb)}"):
+        return False
+    fields = control_fields(dbgsym)
+    check(fields.get("Package") == "segments-dbgsym", f"the debug symbols' package name: {fields.get('Package')!r}")
+    check(fields.get("Depends") == f"segments (= {version})", f"they depend on the program: {fields.get('Depends')!r}")
+    subprocess.run(["dpkg-deb", "-x", dbgsym, root], check=True)
+    program = os.path.join(root, "usr/bin/segments")
+    stripped = subprocess.run(["file", "-b", program], capture_output=True, text=True).stdout
+    check(", stripped" in stripped, f"the installed program is stripped: {stripped.strip()}")
+    return check(os.path.isfile(debug_file(root, program, readelf)), "the debug information is found by the build id")
+
+
 def check_lintian(deb):
     result = subprocess.run(["lintian", "--fail-on", "error,warning", deb], capture_output=True, text=True)
     tags = [line for line in result.stdout.splitlines() if line.strip()]
@@ -117,6 +199,8 @@ def main():
     add_package_options(parser, default_platform="native")
     parser.add_argument("--program", required=True, help="the built program, whose ELF machine names the architecture")
     parser.add_argument("--launcher", default="")
+    parser.add_argument("--addr2line", required=True, help="the target's addr2line")
+    parser.add_argument("--readelf", required=True, help="the target's readelf")
     args = parser.parse_args()
 
     args.arch = ELF_ARCHITECTURES.get(elf_form(args.program), "unknown")
@@ -129,9 +213,13 @@ def main():
 
     check_control(first, args.arch, args.version)
     root = os.path.join(scratch, "root")
+    shutil.rmtree(root, ignore_errors=True)
     subprocess.run(["dpkg-deb", "-x", first, root], check=True)
     check_root(root, args.arch, args.version)
+    check_links(root)
     check_lintian(first)
+    if check_debug_symbols(first, root, args.version, args.arch, args.readelf):
+        check_location_recipe(root, args.emulator, args.addr2line, args.readelf)
     check(
         run_cases(
             args.run_cases,
