@@ -29,15 +29,6 @@
 
 namespace extended::soft {
 
-// What rounding finds, in the bit positions of the status flags they lead
-// to (soft_core.h); whether a flag is raised also depends on the masks.
-inline constexpr std::uint8_t ConditionOverflow = 0x08;
-inline constexpr std::uint8_t ConditionTiny = 0x10;  // where underflow sits
-inline constexpr std::uint8_t ConditionInexact = 0x20;
-// A tiny result that rounding to the full precision, before denormalizing,
-// already made inexact: what an unmasked underflow reports as inexact.
-inline constexpr std::uint8_t ConditionInexactBeforeDenormalizing = 0x40;
-
 // A binary format: significand bits with the integer bit, and the exponent
 // range of its normal numbers.
 struct Format {
@@ -60,12 +51,21 @@ struct Unrounded {
 // `significand` holds `precision` bits, right-aligned; with its top bit set
 // the value is significand x 2^(exponent - precision + 1), a normal number;
 // with it clear, exponent is minExponent and the value is denormal or zero.
-// On ConditionOverflow the fields have no meaning.
+// On ConditionOverflow (below) the fields have no meaning.
 struct Rounded {
     std::int32_t exponent;
     std::uint64_t significand;
     std::uint8_t conditions;
 };
+
+// What rounding finds, in the bit positions of the status flags they lead
+// to (soft_core.h); whether a flag is raised also depends on the masks.
+inline constexpr std::uint8_t ConditionOverflow = 0x08;
+inline constexpr std::uint8_t ConditionTiny = 0x10;  // where underflow sits
+inline constexpr std::uint8_t ConditionInexact = 0x20;
+// A tiny result that rounding to the full precision, before denormalizing,
+// already made inexact: what an unmasked underflow reports as inexact.
+inline constexpr std::uint8_t ConditionInexactBeforeDenormalizing = 0x40;
 
 namespace rounding {
 
