@@ -1,6 +1,6 @@
 // Rounding to nearest, ties to even: the one decision that every rounding of
 // the system makes, in the one round-and-pack (round_and_pack.h) and in the
-// software form's rounding to an integer.
+// rounding to a whole number (exact_steps.h).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "textio/format_real.h"
+#include "textio/format_steps.h"
 
 namespace textio {
 
@@ -77,12 +78,14 @@ void PutWord(const char* word, std::int32_t width, RealText& out) {
     text.Put(word, length);
 }
 
-void PutExponentForm(Extended v, std::int32_t k, bool negative, std::int32_t width, RealText& out) {
+template <typename Steps>
+void PutExponentForm(Steps& steps, typename Steps::Value v, std::int32_t k, bool negative, std::int32_t width,
+                     RealText& out) {
     std::int32_t n = width - ExponentFormOverhead;
     if (n < FewestExponentDigits) n = FewestExponentDigits;
     if (n > MostExponentDigits) n = MostExponentDigits;
     DigitString d;
-    GenerateDigits(v, n, d);
+    GenerateDigitsWith(steps, v, n, d);
     const std::int32_t start = FirstShownDigit(d);
     k += 1 - start;
     TextBuilder text(out);
@@ -100,9 +103,11 @@ void PutExponentForm(Extended v, std::int32_t k, bool negative, std::int32_t wid
 }
 
 // The digits of a magnitude scaled by 10^-k, rounded at decimal `decimals`.
-void PutFixedForm(Extended v, std::int32_t k, bool negative, std::int32_t width, std::int32_t decimals, RealText& out) {
+template <typename Steps>
+void PutFixedForm(Steps& steps, typename Steps::Value v, std::int32_t k, bool negative, std::int32_t width,
+                  std::int32_t decimals, RealText& out) {
     DigitString d;
-    GenerateDigits(v, k + 1 + decimals, d);
+    GenerateDigitsWith(steps, v, k + 1 + decimals, d);
     const std::int32_t start = FirstShownDigit(d);
     const std::int32_t intDigits = k + 2 - start;
     const std::int32_t needed = intDigits + (negative ? 1 : 0) + (decimals > 0 ? decimals + 1 : 0);
@@ -135,6 +140,25 @@ const char* SpecialWord(const ExtendedBits& bits) {
     return bits.negative ? "-Inf" : "+Inf";
 }
 
+// The fixed form for decimals of 0 or more and magnitudes below 10^36, the
+// exponent form otherwise. `bits` are v's fields.
+template <typename Steps>
+void PutNumber(Steps& steps, typename Steps::Value v, const ExtendedBits& bits, bool negative, std::int32_t width,
+               std::int32_t decimals, RealText& out) {
+    if (decimals < 0) {
+        const Scaled<Steps> scaled = FindDecimalExponentWith(steps, v, bits);
+        return PutExponentForm(steps, scaled.scaled, scaled.exponent, negative, width, out);
+    }
+    Scaled<Steps> scaled{v, 0};
+    if (IsTenOrMore(bits.biasedExponent, bits.significand)) {
+        scaled = FindDecimalExponentWith(steps, v, bits);
+        if (scaled.exponent > LargestFixedExponent) {
+            return PutExponentForm(steps, scaled.scaled, scaled.exponent, negative, width, out);
+        }
+    }
+    PutFixedForm(steps, scaled.scaled, scaled.exponent, negative, width, decimals, out);
+}
+
 }  // namespace
 
 void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealText& out) {
@@ -147,20 +171,16 @@ void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealT
     const bool negative = fields.negative;
     if (decimals > MaxDecimals) decimals = MaxDecimals;
     const ExtendedBits bits{false, fields.biasedExponent, fields.significand};
-    const Extended v = negative ? ExtendedFromBits(bits) : value;
-
-    if (decimals < 0) {
-        const ScaledReal scaled = FindDecimalExponent(v, bits);
-        return PutExponentForm(scaled.scaled, scaled.exponent, negative, width, out);
+    // On the fields where they give the extended operations' bits; else, or
+    // when a result left the normal range, on the operations themselves,
+    // which raise what the control word leaves unmasked.
+    if (FieldSteps::Apply(bits)) {
+        FieldSteps steps;
+        PutNumber(steps, FieldSteps::ValueOf(bits), bits, negative, width, decimals, out);
+        if (!steps.Spoilt()) return;
     }
-    ScaledReal scaled{v, 0};
-    if (IsTenOrMore(bits.biasedExponent, bits.significand)) {
-        scaled = FindDecimalExponent(v, bits);
-        if (scaled.exponent > LargestFixedExponent) {
-            return PutExponentForm(scaled.scaled, scaled.exponent, negative, width, out);
-        }
-    }
-    PutFixedForm(scaled.scaled, scaled.exponent, negative, width, decimals, out);
+    ExtendedSteps steps;
+    PutNumber(steps, negative ? ExtendedFromBits(bits) : value, bits, negative, width, decimals, out);
 }
 
 }  // namespace textio

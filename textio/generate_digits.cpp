@@ -1,5 +1,5 @@
 // GenerateDigits: 18 digits from one multiplication by 10^17 and one rounding
-// to an integer (both in extended), then half-up rounding of that digit
+// to an integer (both rounded as in extended), then half-up rounding of that digit
 // string at digit n. Only D[n+1] is looked at, so a value a hair below a
 // halfway point that the integer rounding lifts onto it rounds up.
 #include <bit>
@@ -7,18 +7,12 @@
 #include <cstring>
 
 #include "textio/format_real.h"
+#include "textio/format_steps.h"
 
 namespace textio {
 
-using extended::Extended;
-using extended::ExtendedFromInt64;
-using extended::IntegerToUint64;
-using extended::Multiply;
-using extended::RoundToInteger;
-
 namespace {
 
-constexpr std::int64_t TenToThe17 = 100000000000000000;
 constexpr std::uint64_t TenToThe18 = 1000000000000000000U;
 
 // "00" to "99": the digits are spelled two at a time, since the spelling is
@@ -91,7 +85,8 @@ void RoundUpAt(std::int32_t n, DigitString& d) {
     }
 }
 
-// The digits of t = round(v x 10^17) into d, as GenerateDigits sets them.
+}  // namespace
+
 void SpellDigits(std::uint64_t t, std::int32_t n, DigitString& d) {
     d.digit[0] = '0';
     if (t >= TenToThe18) {
@@ -108,12 +103,9 @@ void SpellDigits(std::uint64_t t, std::int32_t n, DigitString& d) {
     if (d.digit[n + 1] >= '5') RoundUpAt(n, d);
 }
 
-}  // namespace
-
-void GenerateDigits(Extended v, std::int32_t n, DigitString& d) {
-    const Extended p = Multiply(v, ExtendedFromInt64(TenToThe17));
-    // v < 16 makes t < 1.6 x 10^18, well inside 64 bits.
-    SpellDigits(IntegerToUint64(RoundToInteger(p)), n, d);
+void GenerateDigits(extended::Extended v, std::int32_t n, DigitString& d) {
+    ExtendedSteps steps;
+    GenerateDigitsWith(steps, v, n, d);
 }
 
 }  // namespace textio
