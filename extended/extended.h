@@ -60,7 +60,10 @@ Extended RoundToInteger(Extended value);
 // 2^64 - 1; the same in both forms, as it only reads the fields.
 std::uint64_t IntegerToUint64(Extended integral);
 
-// Ordered comparisons; false when either side is a NaN.
+// Ordered comparisons; false when either side is a NaN. The program itself
+// never compares extended values: the tests do, to check results by value
+// and, on the x87, as the next instruction, at which a pending exception is
+// reported. Both forms keep them, so that the tests run on either.
 bool IsLess(Extended a, Extended b);
 bool IsEqual(Extended a, Extended b);
 

@@ -1,6 +1,6 @@
 // Rounding to nearest, ties to even: the one decision that every rounding of
-// the system makes, in the software extended operations, in the conversion of
-// a 128-bit integer and in the formatter's integer steps alike.
+// the system makes, in the one round-and-pack (round_and_pack.h) and in the
+// rounding to a whole number (exact_steps.h).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 // denormal operand even when the result is exact (0 x denormal).
 #include <bit>
 
+#include "extended/exact_steps.h"
 #include "extended/soft_parts.h"
 
 namespace extended::soft {
@@ -22,33 +23,7 @@ Outcome Exact(Extended value, std::uint8_t conditions, std::uint16_t controlWord
 
 Outcome Invalid(std::uint16_t controlWord) { return {DefaultNaN(), StatusFlags(ConditionInvalid, controlWord)}; }
 
-// The product of two 64-bit significands is exact in 128 bits, so no
-// sticky summary is needed: it lies in [2^126, 2^128) and at most one left
-// shift normalizes it.
-Unrounded ExactProduct(const Operand& a, const Operand& b) {
-    const Uint128 product = wide::MultiplyFull(a.significand, b.significand);
-    const bool top = (product.high & IntegerBit) != 0;
-    return {a.negative != b.negative, a.exponent + b.exponent + (top ? 1 : 0), top ? product : ShiftLeft(product, 1)};
-}
-
-// The quotient to 64 bits plus its round and sticky bits. The dividend is
-// placed so that the quotient lies in [2^63, 2^64): the significand times
-// 2^63 when it is at least the divisor's (ratio in [1, 2)), times 2^64
-// otherwise (ratio in [1/2, 1)). The remainder r then gives the round bit
-// (2r >= divisor) and sticky (2r differs from 0 and from the divisor); these
-// go into the top and bottom bits of the low half. A quotient of normal
-// operands never lies exactly halfway, but a denormal result can, so the
-// tie test matters.
-Unrounded RoundableQuotient(const Operand& a, const Operand& b) {
-    const bool atLeast = a.significand >= b.significand;
-    const Uint128 dividend = atLeast ? Uint128{a.significand >> 1, a.significand << 63} : Uint128{a.significand, 0};
-    const Quotient64 q = wide::Divide(dividend, b.significand);
-    const std::uint64_t belowHalf = b.significand - q.remainder;  // 2r >= divisor exactly when r >= this
-    const bool roundBit = q.remainder >= belowHalf;
-    const bool sticky = roundBit ? q.remainder != belowHalf : q.remainder != 0;
-    const std::uint64_t low = (roundBit ? IntegerBit : 0U) | (sticky ? 1U : 0U);
-    return {a.negative != b.negative, a.exponent - b.exponent - (atLeast ? 0 : 1), {q.quotient, low}};
-}
+Normalized NormalizedOf(const Operand& x) { return {x.negative, x.exponent, x.significand}; }
 
 bool MagnitudeBelow(const Operand& a, const Operand& b) {
     if (a.exponent != b.exponent) return a.exponent < b.exponent;
@@ -99,7 +74,7 @@ Outcome MultiplyUnder(Extended a, Extended b, std::uint16_t controlWord) {
     const std::uint8_t denormal = DenormalConditions(x, y);
     if (anyInfinity) return Exact(Infinity(negative), denormal, controlWord);
     if (anyZero) return Exact(Zero(negative), denormal, controlWord);
-    return RoundedOutcome(ExactProduct(x, y), denormal, controlWord);
+    return RoundedOutcome(ExactProduct(NormalizedOf(x), NormalizedOf(y)), denormal, controlWord);
 }
 
 Outcome DivideUnder(Extended a, Extended b, std::uint16_t controlWord) {
@@ -112,7 +87,7 @@ Outcome DivideUnder(Extended a, Extended b, std::uint16_t controlWord) {
     if (y.kind == Kind::Infinity) return Exact(Zero(negative), denormal, controlWord);
     if (y.kind == Kind::Zero) return Exact(Infinity(negative), ConditionZeroDivide | denormal, controlWord);
     if (x.kind == Kind::Zero) return Exact(Zero(negative), denormal, controlWord);
-    return RoundedOutcome(RoundableQuotient(x, y), denormal, controlWord);
+    return RoundedOutcome(RoundableQuotient(NormalizedOf(x), NormalizedOf(y)), denormal, controlWord);
 }
 
 Outcome AddUnder(Extended a, Extended b, std::uint16_t controlWord) {

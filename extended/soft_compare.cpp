@@ -1,7 +1,8 @@
-// Comparisons. Both zeros are equal; a denormal compares by its value and
-// raises the denormal flag. Any NaN makes the pair unordered: the ordered
-// comparison (less than) then raises invalid, the quiet one (equality) only
-// for a signaling NaN. Unsupported encodings raise invalid in both.
+// Comparisons, which only the tests use (see IsLess in extended.h). Both
+// zeros are equal; a denormal compares by its value and raises the denormal
+// flag. Any NaN makes the pair unordered: the ordered comparison (less
+// than) then raises invalid, the quiet one (equality) only for a signaling
+// NaN. Unsupported encodings raise invalid in both.
 #include "extended/soft_parts.h"
 
 namespace extended::soft {

@@ -4,7 +4,7 @@
 // and to an integer in the extended format (one rounding, ties to even).
 #include <bit>
 
-#include "extended/round_nearest_even.h"
+#include "extended/exact_steps.h"
 #include "extended/soft_parts.h"
 
 namespace extended::soft {
@@ -92,11 +92,9 @@ DoubleOutcome ToDoubleUnder(Extended value, std::uint16_t controlWord) {
     return {DoubleFromBits(x.negative, biased, rounded.significand & DoubleFractionMask), flags};
 }
 
-// The value is significand x 2^(exponent - 63), so 63 - exponent of its bits
-// are fraction. Rounding drops exactly those: the guard/round/sticky rule of
-// the other operations, with the rounding position at the binary point.
-// An exponent of 63 or more leaves no fraction; an exponent below -1 gives a
-// magnitude below 1/2, so the rounding goes to zero, which keeps the sign.
+// The rounding position is the binary point (RoundToWhole). An exponent of
+// 63 or more leaves no fraction; an exponent below -1 gives a magnitude
+// below 1/2, so the rounding goes to zero, which keeps the sign.
 Outcome RoundToIntegerUnder(Extended value, std::uint16_t controlWord) {
     const Operand x = Unpack(value);
     if (IsNaN(x) || x.kind == Kind::Unsupported) return NaNOperandOutcome(x, controlWord);
@@ -104,14 +102,11 @@ Outcome RoundToIntegerUnder(Extended value, std::uint16_t controlWord) {
     const std::uint8_t denormal = DenormalCondition(x);
     if (x.exponent >= 63) return {value, 0};
     if (x.exponent < -1) return {Zero(x.negative), StatusFlags(denormal | ConditionInexact, controlWord)};
-    const std::uint32_t fractionBits = static_cast<std::uint32_t>(63 - x.exponent);  // 1 to 64
-    const std::uint64_t whole = fractionBits == 64 ? 0 : x.significand >> fractionBits;
-    const std::uint64_t fraction = x.significand << (64 - fractionBits);         // left-aligned
-    const std::uint64_t integer = whole + TiesToEvenIncrement(whole, fraction);  // at most 2^63: no carry out
-    const std::uint8_t conditions = static_cast<std::uint8_t>(denormal | (fraction != 0 ? ConditionInexact : 0));
-    if (integer == 0) return {Zero(x.negative), StatusFlags(conditions, controlWord)};
-    const int shift = std::countl_zero(integer);
-    return Finite(x.negative, 63 - shift, integer << shift, conditions, controlWord);
+    const Whole integer = RoundToWhole({x.negative, x.exponent, x.significand});
+    const std::uint8_t conditions = static_cast<std::uint8_t>(denormal | (integer.inexact ? ConditionInexact : 0));
+    if (integer.value == 0) return {Zero(x.negative), StatusFlags(conditions, controlWord)};
+    const int shift = std::countl_zero(integer.value);
+    return Finite(x.negative, 63 - shift, integer.value << shift, conditions, controlWord);
 }
 
 }  // namespace extended::soft

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "extended/constants.h"
+#include "extended/round_and_pack.h"
 #include "extended/soft_core.h"
 #include "extended/uint128.h"
 
@@ -38,16 +39,13 @@ inline bool RaisesInvalid(const Operand& x) { return x.kind == Kind::SignalingNa
 
 // What an operation found, in the bit positions of the flags it can lead
 // to; ConditionTiny sits where underflow does, but the underflow flag also
-// depends on the mask (see StatusFlags).
+// depends on the mask (see StatusFlags). Rounding's own conditions are
+// those of round_and_pack.h.
 inline constexpr std::uint8_t ConditionInvalid = FlagInvalid;
 inline constexpr std::uint8_t ConditionDenormal = FlagDenormal;
 inline constexpr std::uint8_t ConditionZeroDivide = FlagZeroDivide;
-inline constexpr std::uint8_t ConditionOverflow = FlagOverflow;
-inline constexpr std::uint8_t ConditionTiny = FlagUnderflow;
-inline constexpr std::uint8_t ConditionInexact = FlagInexact;
-// A tiny result that rounding to the full precision, before denormalizing,
-// already made inexact: what an unmasked underflow reports as inexact.
-inline constexpr std::uint8_t ConditionInexactBeforeDenormalizing = 0x40;
+static_assert(ConditionOverflow == FlagOverflow && ConditionTiny == FlagUnderflow && ConditionInexact == FlagInexact);
+static_assert((ConditionInexactBeforeDenormalizing & AllFlags) == 0);
 
 inline std::uint8_t DenormalCondition(const Operand& x) { return x.denormal ? ConditionDenormal : 0; }
 
@@ -59,37 +57,6 @@ std::uint8_t StoreStatusFlags(std::uint8_t conditions, std::uint16_t controlWord
 // The result of an operation with a NaN or unsupported operand.
 Outcome NaNOperandOutcome(const Operand& a, const Operand& b, std::uint16_t controlWord);
 Outcome NaNOperandOutcome(const Operand& a, std::uint16_t controlWord);
-
-// A binary format: significand bits with the integer bit, and the exponent
-// range of its normal numbers.
-struct Format {
-    std::uint32_t precision;
-    std::int32_t minExponent;
-    std::int32_t maxExponent;
-};
-inline constexpr Format ExtendedFormat{64, -16382, 16383};
-inline constexpr Format DoubleFormat{53, -1022, 1023};
-
-// A non-zero result before rounding: value = significand x 2^(exponent - 127)
-// with bit 127 of the significand set. Bits far below the rounding position
-// may be a sticky summary (a 1 standing for any non-zero tail).
-struct Unrounded {
-    bool negative;
-    std::int32_t exponent;
-    Uint128 significand;
-};
-
-// `significand` holds `precision` bits, right-aligned; with its top bit set
-// the value is significand x 2^(exponent - precision + 1), a normal number;
-// with it clear, exponent is minExponent and the value is denormal or zero.
-// On ConditionOverflow the fields have no meaning.
-struct Rounded {
-    std::int32_t exponent;
-    std::uint64_t significand;
-    std::uint8_t conditions;
-};
-
-Rounded RoundToFormat(const Unrounded& value, const Format& format);
 
 // Rounds to the extended format and packs the result with its flags;
 // `conditions` adds what the operation found before rounding.

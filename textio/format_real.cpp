@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "textio/format_real.h"
-#include "textio/format_real_integer.h"
+#include "textio/format_steps.h"
 
 namespace textio {
 
@@ -66,6 +66,11 @@ private:
     std::uint32_t length_ = 0;
 };
 
+// Where the shown digits start: at the carry digit D[0] when rounding
+// carried into it, which gives the number one more leading digit, at D[1]
+// otherwise.
+std::int32_t FirstShownDigit(const DigitString& d) { return d.digit[0] == '1' ? 0 : 1; }
+
 void PutWord(const char* word, std::int32_t width, RealText& out) {
     const auto length = static_cast<std::int32_t>(std::strlen(word));
     TextBuilder text(out);
@@ -73,17 +78,16 @@ void PutWord(const char* word, std::int32_t width, RealText& out) {
     text.Put(word, length);
 }
 
-void PutExponentForm(Extended v, std::int32_t k, bool negative, std::int32_t width, RealText& out) {
+template <typename Steps>
+void PutExponentForm(Steps& steps, typename Steps::Value v, std::int32_t k, bool negative, std::int32_t width,
+                     RealText& out) {
     std::int32_t n = width - ExponentFormOverhead;
     if (n < FewestExponentDigits) n = FewestExponentDigits;
     if (n > MostExponentDigits) n = MostExponentDigits;
     DigitString d;
-    GenerateDigits(v, n, d);
-    std::int32_t start = 1;
-    if (d.digit[0] == '1') {
-        k += 1;
-        start = 0;
-    }
+    GenerateDigitsWith(steps, v, n, d);
+    const std::int32_t start = FirstShownDigit(d);
+    k += 1 - start;
     TextBuilder text(out);
     text.Spaces(width - (n + ExponentFormOverhead));
     text.Put(negative ? '-' : ' ');
@@ -98,16 +102,14 @@ void PutExponentForm(Extended v, std::int32_t k, bool negative, std::int32_t wid
     }
 }
 
-// The digits of a magnitude scaled by 10^-k, already rounded at decimal `decimals`.
-// Inline: for the usual short texts the call would cost a tenth of the conversion.
-inline void PutFixedDigits(const DigitString& d, std::int32_t k, bool negative, std::int32_t width,
-                           std::int32_t decimals, RealText& out) {
-    std::int32_t intDigits = k + 1;
-    std::int32_t start = 1;
-    if (d.digit[0] == '1') {
-        intDigits += 1;
-        start = 0;
-    }
+// The digits of a magnitude scaled by 10^-k, rounded at decimal `decimals`.
+template <typename Steps>
+void PutFixedForm(Steps& steps, typename Steps::Value v, std::int32_t k, bool negative, std::int32_t width,
+                  std::int32_t decimals, RealText& out) {
+    DigitString d;
+    GenerateDigitsWith(steps, v, k + 1 + decimals, d);
+    const std::int32_t start = FirstShownDigit(d);
+    const std::int32_t intDigits = k + 2 - start;
     const std::int32_t needed = intDigits + (negative ? 1 : 0) + (decimals > 0 ? decimals + 1 : 0);
     TextBuilder text(out);
     text.Spaces(width - needed);
@@ -119,45 +121,12 @@ inline void PutFixedDigits(const DigitString& d, std::int32_t k, bool negative, 
     }
 }
 
-void PutFixedForm(Extended v, std::int32_t k, bool negative, std::int32_t width, std::int32_t decimals, RealText& out) {
-    DigitString d;
-    GenerateDigits(v, k + 1 + decimals, d);
-    PutFixedDigits(d, k, negative, width, decimals, out);
-}
-
 // Decided on the fields that are at hand: the magnitude is finite and
 // normal or denormal here, and 10 is 1.25 x 2^3.
 bool IsTenOrMore(std::uint16_t biasedExponent, std::uint64_t significand) {
     constexpr std::uint16_t TenExponent = ExponentBias + 3;
     constexpr std::uint64_t TenSignificand = 0xA000000000000000U;
     return biasedExponent > TenExponent || (biasedExponent == TenExponent && significand >= TenSignificand);
-}
-
-// The fixed form with the steps done in integers, where they give the FPU's
-// bits (see format_real_integer.h); false leaves the work to the FPU. The
-// fields come one by one, not as a record that the caller changes in place:
-// reading a record back in one piece after a one-byte change stalls.
-bool PutFixedFormWithIntegers(std::uint16_t biasedExponent, std::uint64_t significand, bool negative,
-                              std::int32_t width, std::int32_t decimals, RealText& out) {
-    if (biasedExponent == 0 || !IntegerStepsMatchTheFpu()) return false;
-    Magnitude scaled{significand, std::int64_t{biasedExponent} - ExponentBias};
-    std::int32_t k = 0;
-    if (IsTenOrMore(biasedExponent, significand)) {
-        ScaledMagnitude found{};
-        if (!FindDecimalExponentWithIntegers(scaled, found) || found.exponent > LargestFixedExponent) return false;
-        scaled = found.scaled;
-        k = found.exponent;
-    }
-    const std::int32_t n = k + 1 + decimals;
-    const std::uint64_t t = EighteenDigitsWithIntegers(scaled);
-    DigitString d;
-    if (n < GeneratedDigits) {
-        SpellRoundedDigits(t, n, d);
-    } else {
-        SpellDigits(t, n, d);
-    }
-    PutFixedDigits(d, k, negative, width, decimals, out);
-    return true;
 }
 
 // An exponent of all ones is an infinity or a NaN; so is, for this purpose,
@@ -171,6 +140,25 @@ const char* SpecialWord(const ExtendedBits& bits) {
     return bits.negative ? "-Inf" : "+Inf";
 }
 
+// The fixed form for decimals of 0 or more and magnitudes below 10^36, the
+// exponent form otherwise. `bits` are v's fields.
+template <typename Steps>
+void PutNumber(Steps& steps, typename Steps::Value v, const ExtendedBits& bits, bool negative, std::int32_t width,
+               std::int32_t decimals, RealText& out) {
+    if (decimals < 0) {
+        const Scaled<Steps> scaled = FindDecimalExponentWith(steps, v, bits);
+        return PutExponentForm(steps, scaled.scaled, scaled.exponent, negative, width, out);
+    }
+    Scaled<Steps> scaled{v, 0};
+    if (IsTenOrMore(bits.biasedExponent, bits.significand)) {
+        scaled = FindDecimalExponentWith(steps, v, bits);
+        if (scaled.exponent > LargestFixedExponent) {
+            return PutExponentForm(steps, scaled.scaled, scaled.exponent, negative, width, out);
+        }
+    }
+    PutFixedForm(steps, scaled.scaled, scaled.exponent, negative, width, decimals, out);
+}
+
 }  // namespace
 
 void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealText& out) {
@@ -182,25 +170,17 @@ void FormatReal(Extended value, std::int32_t width, std::int32_t decimals, RealT
     if (const char* word = SpecialWord(fields)) return PutWord(word, width, out);
     const bool negative = fields.negative;
     if (decimals > MaxDecimals) decimals = MaxDecimals;
-    if (decimals >= 0 &&
-        PutFixedFormWithIntegers(fields.biasedExponent, fields.significand, negative, width, decimals, out)) {
-        return;
-    }
     const ExtendedBits bits{false, fields.biasedExponent, fields.significand};
-    const Extended v = negative ? ExtendedFromBits(bits) : value;
-
-    if (decimals < 0) {
-        const ScaledReal scaled = FindDecimalExponent(v, bits);
-        return PutExponentForm(scaled.scaled, scaled.exponent, negative, width, out);
+    // On the fields where they give the extended operations' bits; else, or
+    // when a result left the normal range, on the operations themselves,
+    // which raise what the control word leaves unmasked.
+    if (FieldSteps::Apply(bits)) {
+        FieldSteps steps;
+        PutNumber(steps, FieldSteps::ValueOf(bits), bits, negative, width, decimals, out);
+        if (!steps.Spoilt()) return;
     }
-    ScaledReal scaled{v, 0};
-    if (IsTenOrMore(bits.biasedExponent, bits.significand)) {
-        scaled = FindDecimalExponent(v, bits);
-        if (scaled.exponent > LargestFixedExponent) {
-            return PutExponentForm(scaled.scaled, scaled.exponent, negative, width, out);
-        }
-    }
-    PutFixedForm(scaled.scaled, scaled.exponent, negative, width, decimals, out);
+    ExtendedSteps steps;
+    PutNumber(steps, negative ? ExtendedFromBits(bits) : value, bits, negative, width, decimals, out);
 }
 
 }  // namespace textio

@@ -48,11 +48,6 @@ struct DigitString {
     char digit[DigitAreaSize];
 };
 void GenerateDigits(extended::Extended v, std::int32_t n, DigitString& d);
-// The same from t = round(v x 10^17), however t was computed.
-void SpellDigits(std::uint64_t t, std::int32_t n, DigitString& d);
-// Positions 0 to n only, as SpellDigits sets them, for 0 <= n < 18: the
-// rounding done on t, and only the digits that are shown spelled.
-void SpellRoundedDigits(std::uint64_t t, std::int32_t n, DigitString& d);
 
 // The power-of-ten tables: each entry the extended value nearest to its power.
 inline constexpr int PowersOfTenLowCount = 32;  // 10^i, i = 0 to 31

@@ -1,5 +1,5 @@
 // GenerateDigits: 18 digits from one multiplication by 10^17 and one rounding
-// to an integer (both in extended), then half-up rounding of that digit
+// to an integer (both rounded as in extended), then half-up rounding of that digit
 // string at digit n. Only D[n+1] is looked at, so a value a hair below a
 // halfway point that the integer rounding lifts onto it rounds up.
 #include <bit>
@@ -7,18 +7,12 @@
 #include <cstring>
 
 #include "textio/format_real.h"
+#include "textio/format_steps.h"
 
 namespace textio {
 
-using extended::Extended;
-using extended::ExtendedFromInt64;
-using extended::IntegerToUint64;
-using extended::Multiply;
-using extended::RoundToInteger;
-
 namespace {
 
-constexpr std::int64_t TenToThe17 = 100000000000000000;
 constexpr std::uint64_t TenToThe18 = 1000000000000000000U;
 
 // "00" to "99": the digits are spelled two at a time, since the spelling is
@@ -27,45 +21,6 @@ constexpr char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-
-constexpr std::uint64_t PowerOfTen(std::int32_t j) { return j == 0 ? 1 : 10 * PowerOfTen(j - 1); }
-
-// t / 10^J rounded half up at the first dropped digit: (t + 10^J / 2) / 10^J,
-// which stays below 2^64 for t below 1.6 x 10^18. A constant divisor becomes
-// a multiplication; a hardware division would cost as much as all the rest
-// of the spelling.
-template <std::int32_t J>
-std::uint64_t KeepLeadingDigits(std::uint64_t t) {
-    constexpr std::uint64_t Unit = PowerOfTen(J);
-    return (t + Unit / 2) / Unit;
-}
-
-// t with its last j digits dropped, for j = 1 to 18: one case per divisor,
-// so that each is a constant. Each case's number is its j.
-// NOLINTBEGIN(readability-magic-numbers)
-std::uint64_t DropDigits(std::uint64_t t, std::int32_t j) {
-    switch (j) {
-        case 1: return KeepLeadingDigits<1>(t);
-        case 2: return KeepLeadingDigits<2>(t);
-        case 3: return KeepLeadingDigits<3>(t);
-        case 4: return KeepLeadingDigits<4>(t);
-        case 5: return KeepLeadingDigits<5>(t);
-        case 6: return KeepLeadingDigits<6>(t);
-        case 7: return KeepLeadingDigits<7>(t);
-        case 8: return KeepLeadingDigits<8>(t);
-        case 9: return KeepLeadingDigits<9>(t);
-        case 10: return KeepLeadingDigits<10>(t);
-        case 11: return KeepLeadingDigits<11>(t);
-        case 12: return KeepLeadingDigits<12>(t);
-        case 13: return KeepLeadingDigits<13>(t);
-        case 14: return KeepLeadingDigits<14>(t);
-        case 15: return KeepLeadingDigits<15>(t);
-        case 16: return KeepLeadingDigits<16>(t);
-        case 17: return KeepLeadingDigits<17>(t);
-        default: return KeepLeadingDigits<18>(t);
-    }
-}
-// NOLINTEND(readability-magic-numbers)
 
 // Two digits, "00" to "99", as the two bytes of a 16-bit word.
 std::uint64_t DigitPair(std::uint32_t value) {
@@ -132,12 +87,6 @@ void RoundUpAt(std::int32_t n, DigitString& d) {
 
 }  // namespace
 
-void GenerateDigits(Extended v, std::int32_t n, DigitString& d) {
-    const Extended p = Multiply(v, ExtendedFromInt64(TenToThe17));
-    // v < 16 makes t < 1.6 x 10^18, well inside 64 bits.
-    SpellDigits(IntegerToUint64(RoundToInteger(p)), n, d);
-}
-
 void SpellDigits(std::uint64_t t, std::int32_t n, DigitString& d) {
     d.digit[0] = '0';
     if (t >= TenToThe18) {
@@ -154,11 +103,9 @@ void SpellDigits(std::uint64_t t, std::int32_t n, DigitString& d) {
     if (d.digit[n + 1] >= '5') RoundUpAt(n, d);
 }
 
-void SpellRoundedDigits(std::uint64_t t, std::int32_t n, DigitString& d) {
-    // D[0] to D[n] read as one number are t / 10^(18 - n); D[n+1] is 5 or
-    // more exactly when the rest is at least 5 x 10^(17 - n). D[0] stays
-    // below 2, so adding 1 never needs a digit in front of it.
-    SpellLastDigits(DropDigits(t, GeneratedDigits - n), n + 1, d.digit);
+void GenerateDigits(extended::Extended v, std::int32_t n, DigitString& d) {
+    ExtendedSteps steps;
+    GenerateDigitsWith(steps, v, n, d);
 }
 
 }  // namespace textio

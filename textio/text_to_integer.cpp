@@ -26,7 +26,9 @@ int HexDigitValue(char c) {
 
 IntegerConversion Failure(std::uint32_t index) { return {0, PositionOf(index)}; }
 
-std::int32_t Negated(std::uint32_t magnitude, bool negative) {
+// The magnitude with its sign put back: negated when `negative`, unchanged
+// otherwise, taken as a 32-bit pattern.
+std::int32_t WithSign(std::uint32_t magnitude, bool negative) {
     const std::uint32_t pattern = negative ? 0U - magnitude : magnitude;
     return static_cast<std::int32_t>(pattern);  // two's complement by definition since C++20
 }
@@ -40,7 +42,7 @@ IntegerConversion Decimal(const char* text, std::uint32_t index, bool negative) 
         value = value * 10 + static_cast<std::uint32_t>(c - '0');
     }
     if (value > (negative ? LargestNegativeMagnitude : LargestPositive)) return Failure(index);
-    return {Negated(value, negative), 0};
+    return {WithSign(value, negative), 0};
 }
 
 IntegerConversion Hexadecimal(const char* text, std::uint32_t index, bool negative) {
@@ -51,7 +53,7 @@ IntegerConversion Hexadecimal(const char* text, std::uint32_t index, bool negati
         if (digit < 0 || value > LargestHexBeforeDigit) return Failure(index);
         value = value * 16 + static_cast<std::uint32_t>(digit);
     }
-    return {Negated(value, negative), 0};
+    return {WithSign(value, negative), 0};
 }
 
 }  // namespace

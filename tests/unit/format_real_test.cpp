@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "extended/extended.h"
+#include "platform/faults.h"
+#include "platform/fpu.h"
+#include "platform/platform.h"
 #include "textio/format_real.h"
 
 namespace textio {
@@ -254,6 +257,48 @@ TEST(GenerateDigits, EighteenDigitsThenHalfUpAtDigitN) {
         EXPECT_EQ(Digits(d, row.n), row.digits) << row.value << " n=" << row.n;
     }
 }
+
+#if GTEST_HAS_DEATH_TEST
+// The conversion runs on the extended arithmetic alone, so a control word
+// that unmasks the precision exception ends the run at its first inexact
+// step, in the scaling or in the digits; an exact conversion passes. The
+// child exits with the low byte of the fault code.
+constexpr std::uint16_t AllMasked = 0x133F;
+constexpr std::uint16_t PrecisionUnmasked = 0x1312;
+
+void ExitWithFaultCode(std::uint32_t faultCode, std::uint32_t) { platform::ExitProcess(faultCode & 0xFF); }
+
+void FormatUnder(std::uint16_t controlWord, double value) {
+    platform::InstallFaultHandler(ExitWithFaultCode);
+    platform::ResetFpu(controlWord);
+    (void)Format(value, 0, 3);
+    // The x87 reports a pending exception only at its next instruction.
+    (void)IsEqual(ExtendedFromInt64(0), ExtendedFromInt64(0));
+    platform::ResetFpu(AllMasked);
+    platform::ExitProcess(0);
+}
+
+TEST(FormatRealFaultDeathTest, UnmaskedPrecisionFaultsAtTheFirstInexactStep) {
+    const int inexact = static_cast<int>(platform::FaultFloatInexactResult & 0xFF);
+    struct FaultRow {
+        double value;
+        int exitCode;
+        const char* why;
+    };
+    const FaultRow rows[] = {
+        {2.5, 0, "below ten: x 10^17 and the rounding to an integer are exact"},
+        {10.0, 0, "10 / 10 is exact"},
+        {0.0, 0, "zero scales by nothing"},
+        {0.1, inexact, "0.1 x 10^17 needs more than 64 bits"},
+        {16.0, inexact, "16 / 10 is inexact"},
+        {12345.5, inexact, "12345.5 / 10^4 is inexact"},
+        {1e300, inexact, "a power of ten beyond the exact entries"},
+    };
+    for (const FaultRow& row : rows) {
+        EXPECT_EXIT(FormatUnder(PrecisionUnmasked, row.value), testing::ExitedWithCode(row.exitCode), "") << row.why;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace textio
