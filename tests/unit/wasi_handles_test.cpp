@@ -64,8 +64,9 @@ std::uint16_t ReadCall(int descriptor, std::uint8_t* buffer, std::uint32_t capac
     const Answer answer = NextAnswer(descriptor, capacity);
     *count = answer.count;  // what a host leaves there, even when the call fails
     if (answer.error == 0) {
-        for (std::uint32_t i = 0; i < answer.count; ++i)
+        for (std::uint32_t i = 0; i < answer.count; ++i) {
             buffer[i] = static_cast<std::uint8_t>(host.input[host.inputTaken++]);
+        }
     }
     return answer.error;
 }
