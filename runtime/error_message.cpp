@@ -18,7 +18,7 @@ constexpr std::uint8_t LineEnd[2] = {'\r', '\n'};
 
 }  // namespace
 
-char ErrorMessage[ErrorMessageSize] = "Runtime error     at 00000000";
+char ErrorMessage[ErrorMessageSize] = {};
 
 void FormatErrorMessage() {
     std::memcpy(ErrorMessage, PristineMessage, ErrorMessageSize);  // no digit of an earlier message stays
@@ -39,6 +39,7 @@ void FormatErrorMessage() {
 void WriteErrorMessage() {
     textio::TextStream& output = textio::StandardOutput;
     // Output held back for a file or pipe comes first, so the bytes keep the program's order.
+    // Its result is not kept: the message is written whatever became of that output.
     if (output.mode == textio::ModeOutput && output.position > 0) output.transferFunction(output);
     const auto stream = ConsoleApplication != 0 ? platform::StandardStream::Output : platform::StandardStream::Error;
     platform::WriteBytes(platform::StandardHandle(stream), reinterpret_cast<const std::uint8_t*>(ErrorMessage),

@@ -20,14 +20,16 @@ extern std::uint32_t ErrorAddress;
 // own number). Fixed, not tunable: users and their scripts read these
 // numbers in the error message and the exit code, so each kind keeps its
 // number, and the table keeps every row though this program raises only
-// the kinds below.
+// KindPendingIo.
 inline constexpr std::uint32_t ErrorKindCount = 25;
 extern const std::uint8_t ErrorKindTable[ErrorKindCount];
 
-// Kinds that the runtime raises: 0 takes the number from the pending I/O code.
+// The one kind that the runtime raises (CheckIo): it takes the number from
+// the pending I/O code.
 inline constexpr std::uint32_t KindPendingIo = 0;
+// Row 1 (203). This program allocates nothing, so nothing here raises it;
+// the test programs that end a run through a row of the table name it.
 inline constexpr std::uint32_t KindOutOfMemory = 1;
-inline constexpr std::uint32_t KindInvalidRelease = 2;
 
 [[noreturn]] void RunError(std::uint32_t number, std::uint32_t location);
 [[noreturn]] void RunErrorOfKind(std::uint32_t kind, std::uint32_t location);
@@ -45,7 +47,8 @@ void CheckIo(platform::CallSite site = SEGMENTS_CALL_SITE());
 // code without a row).
 std::uint32_t FaultErrorNumber(std::uint32_t faultCode);
 
-// The 29 characters "Runtime error     at 00000000" and a zero byte.
+// The 29 characters of the message (error_message.cpp) and a zero byte,
+// written afresh by each FormatErrorMessage.
 inline constexpr std::uint32_t ErrorMessageSize = 30;
 extern char ErrorMessage[ErrorMessageSize];
 void FormatErrorMessage();

@@ -5,16 +5,14 @@
 namespace textio {
 
 std::uint32_t CloseStreamWithResult(TextStream& stream) {
-    std::uint32_t result = 0;
-    const bool writes = stream.mode == ModeOutput || stream.mode == ModeInOut;
-    if (writes || stream.mode == ModeInput) {
-        if (writes) result = stream.transferFunction(stream);
-        if (result == 0) result = stream.closeFunction(stream);
-    } else if (&stream != &StandardInput) {
-        result = CodeNotOpen;  // standard input that was never opened has nothing to close
+    if (IsWritingMode(stream.mode)) {
+        const std::uint32_t result = CallDriver(stream.transferFunction, stream);
+        return result != 0 ? result : CallDriver(stream.closeFunction, stream);
     }
-    if (result != 0) SetIoResultCode(result);
-    return result;
+    if (stream.mode == ModeInput) return CallDriver(stream.closeFunction, stream);
+    if (&stream == &StandardInput) return 0;  // standard input that was never opened has nothing to close
+    SetIoResultCode(CodeNotOpen);
+    return CodeNotOpen;
 }
 
 void CloseStream(TextStream& stream) { CloseStreamWithResult(stream); }

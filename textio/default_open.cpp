@@ -5,7 +5,7 @@
 namespace textio {
 namespace {
 
-platform::StandardStream HandleFor(const TextStream& stream) {
+platform::StandardStream StandardStreamOf(const TextStream& stream) {
     if (stream.mode != ModeOutput) return platform::StandardStream::Input;
     return &stream == &StandardError ? platform::StandardStream::Error : platform::StandardStream::Output;
 }
@@ -35,14 +35,13 @@ std::uint32_t DefaultOpen(TextStream& stream) {
     stream.dataEnd = 0;
     stream.transferFunction = stream.mode == ModeInput ? DefaultRead : DefaultWrite;
     stream.flushFunction = NoOp;
-    stream.closeFunction = DefaultClose;
+    stream.closeFunction = NoOp;  // closing a standard stream never closes its OS handle
     // This system opens no named file: only the standard streams exist.
     if (stream.name[0] != '\0') return Refuse(stream, CodeNotPrepared);
 
     stream.bufferSize = InlineBufferSize;
     stream.buffer = stream.inlineBuffer;
-    stream.closeFunction = NoOp;  // closing a standard stream never closes its OS handle
-    const platform::Handle handle = platform::StandardHandle(HandleFor(stream));
+    const platform::Handle handle = platform::StandardHandle(StandardStreamOf(stream));
     if (handle == platform::InvalidHandle) return Refuse(stream, platform::LastErrorCode());
     stream.handle = handle;
 

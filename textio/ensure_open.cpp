@@ -1,10 +1,10 @@
-// The lazy opening that the reading and writing operations run whenever the
+// The lazy opening behind EnsureInputOpen and EnsureOutputOpen, run when the
 // stream is not yet in their mode.
 #include "textio/text_stream.h"
 
 namespace textio {
 
-bool EnsureInputOpen(TextStream& stream) {
+bool OpenInputLazily(TextStream& stream) {
     if (&stream == &StandardInput) {
         stream.flags = DefaultLineEndStyle;
         OpenForInput(stream);
@@ -14,7 +14,7 @@ bool EnsureInputOpen(TextStream& stream) {
     return false;
 }
 
-bool EnsureOutputOpen(TextStream& stream) {
+bool OpenOutputLazily(TextStream& stream) {
     if (&stream == &StandardOutput || &stream == &StandardError) {
         stream.flags = DefaultLineEndStyle;
         OpenForOutput(stream);

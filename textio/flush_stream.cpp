@@ -6,9 +6,8 @@ namespace textio {
 
 void FlushStream(TextStream& stream) {
     if (stream.mode == ModeInput) return;
-    if (stream.mode == ModeOutput || stream.mode == ModeInOut) {
-        const std::uint32_t result = stream.flushFunction(stream);
-        if (result != 0) SetIoResultCode(result);
+    if (IsWritingMode(stream.mode)) {
+        CallDriver(stream.flushFunction, stream);
         return;
     }
     if (&stream != &StandardOutput && &stream != &StandardError) SetIoResultCode(CodeNotOpen);

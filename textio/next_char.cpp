@@ -8,12 +8,8 @@ constexpr InputChar EndOfInput{EndOfInputByte, true};
 
 // Refills an exhausted buffer. False when nothing can be delivered now.
 bool Refill(TextStream& stream) {
-    const std::uint32_t result = stream.transferFunction(stream);
-    if (result != 0) {
-        // Nothing is planted after a failure: the next call asks the OS again.
-        SetIoResultCode(result);
-        return false;
-    }
+    // Nothing is planted after a failure: the next call asks the OS again.
+    if (CallDriver(stream.transferFunction, stream) != 0) return false;
     if (stream.position < stream.dataEnd) return true;
     if ((stream.flags & CrLfFlag) != 0) {
         // Plant the end mark so that the OS is never asked again.
@@ -26,7 +22,7 @@ bool Refill(TextStream& stream) {
 }  // namespace
 
 InputChar NextChar(TextStream& stream) {
-    if (stream.mode != ModeInput && !EnsureInputOpen(stream)) return EndOfInput;
+    if (!EnsureInputOpen(stream)) return EndOfInput;
     if (stream.position >= stream.dataEnd && !Refill(stream)) return EndOfInput;
     const std::uint8_t byte = stream.buffer[stream.position];
     // With CR LF line ends a 26 ends the input for good: it is never consumed.

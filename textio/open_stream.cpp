@@ -6,24 +6,28 @@ namespace {
 
 bool IsStreamMode(std::uint16_t mode) { return mode >= ModeClosed && mode <= ModeInOut; }
 
-std::uint32_t OpenPrepared(TextStream& stream, std::uint16_t mode) {
+void OpenPrepared(TextStream& stream, std::uint16_t mode) {
     if (stream.mode != ModeClosed) CloseStream(stream);  // its outcome does not stop the open
     stream.mode = mode;
     if (stream.name[0] == '\0' && stream.openFunction == nullptr) stream.openFunction = DefaultOpen;
     if (stream.openFunction == nullptr) {
         // A named record must bring its own open driver; without one there is nothing to call.
         stream.mode = ModeClosed;
-        return CodeNotPrepared;
+        SetIoResultCode(CodeNotPrepared);
+        return;
     }
-    return stream.openFunction(stream);
+    CallDriver(stream.openFunction, stream);
 }
 
 }  // namespace
 
 void OpenStream(TextStream& stream, std::uint16_t mode) {
     // Callers judge success by the stream's mode afterwards.
-    const std::uint32_t result = IsStreamMode(stream.mode) ? OpenPrepared(stream, mode) : CodeNotPrepared;
-    if (result != 0) SetIoResultCode(result);
+    if (IsStreamMode(stream.mode)) {
+        OpenPrepared(stream, mode);
+    } else {
+        SetIoResultCode(CodeNotPrepared);
+    }
 }
 
 void OpenForInput(TextStream& stream) { OpenStream(stream, ModeInput); }

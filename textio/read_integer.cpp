@@ -7,14 +7,17 @@ namespace {
 
 constexpr std::uint8_t LargestBlank = 32;
 
+// Whether `next`, just taken, ends a token; a blank that ends it stays in the input.
+bool EndsToken(TextStream& stream, InputChar next) {
+    if (next.byte > LargestBlank) return false;
+    if (!next.atEnd) StepBack(stream);
+    return true;
+}
+
 // Consumes the rest of a run of non-blank bytes that is too long to be a number.
 void SkipRestOfRun(TextStream& stream) {
     for (;;) {
-        const InputChar next = NextChar(stream);
-        if (next.byte <= LargestBlank) {
-            if (!next.atEnd) StepBack(stream);
-            return;
-        }
+        if (EndsToken(stream, NextChar(stream))) return;
     }
 }
 
@@ -25,10 +28,7 @@ bool CollectToken(TextStream& stream, char (&token)[MaxTokenLength + 1]) {
     std::uint32_t length = 0;
     for (;;) {
         const InputChar next = NextChar(stream);
-        if (next.byte <= LargestBlank) {
-            if (!next.atEnd) StepBack(stream);
-            break;
-        }
+        if (EndsToken(stream, next)) break;
         if (length == MaxTokenLength) {
             SkipRestOfRun(stream);
             token[length] = '\0';

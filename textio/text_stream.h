@@ -12,7 +12,8 @@ namespace textio {
 struct TextStream;
 
 // Takes the stream and returns 0 for success, else an OS error code or one of
-// the codes 102 to 106. Whoever calls one stores a nonzero result.
+// the codes 102 to 106. The stream layer calls each through CallDriver,
+// which stores a nonzero result.
 using DriverFunction = std::uint32_t (*)(TextStream& stream);
 
 // Fixed, not tunable: the mode word of the record takes exactly these four
@@ -27,6 +28,9 @@ enum StreamMode : std::uint16_t {
     // because the set of mode values is part of the record's layout.
     ModeInOut = 0xD7B3,
 };
+
+// The modes whose waiting output flush and close write out.
+constexpr bool IsWritingMode(std::uint16_t mode) { return mode == ModeOutput || mode == ModeInOut; }
 
 // Bit 0 of `flags`: line ends are CR LF, and byte 26 ends the input.
 inline constexpr std::uint16_t CrLfFlag = 0x0001;
@@ -67,6 +71,10 @@ extern TextStream StandardError;
 std::uint32_t IoResultCode();
 void SetIoResultCode(std::uint32_t code);
 
+// Runs one of the stream's drivers and leaves a nonzero result pending;
+// returns that result.
+std::uint32_t CallDriver(DriverFunction driver, TextStream& stream);
+
 void OpenStream(TextStream& stream, std::uint16_t mode);
 void OpenForInput(TextStream& stream);
 void OpenForOutput(TextStream& stream);
@@ -74,13 +82,18 @@ void CloseStream(TextStream& stream);
 // CloseStream that also tells the code it stored (0 when it stored none).
 std::uint32_t CloseStreamWithResult(TextStream& stream);
 void FlushStream(TextStream& stream);
-bool EnsureInputOpen(TextStream& stream);
-bool EnsureOutputOpen(TextStream& stream);
+
+// The lazy opening that every read and write runs first: true when the
+// stream is in their mode, opening a standard stream that is not yet;
+// otherwise false, with 104 or 105 pending.
+bool OpenInputLazily(TextStream& stream);
+bool OpenOutputLazily(TextStream& stream);
+inline bool EnsureInputOpen(TextStream& stream) { return stream.mode == ModeInput || OpenInputLazily(stream); }
+inline bool EnsureOutputOpen(TextStream& stream) { return stream.mode == ModeOutput || OpenOutputLazily(stream); }
 
 std::uint32_t DefaultOpen(TextStream& stream);
 std::uint32_t DefaultRead(TextStream& stream);
 std::uint32_t DefaultWrite(TextStream& stream);
-std::uint32_t DefaultClose(TextStream& stream);
 std::uint32_t NoOp(TextStream& stream);
 
 // Codes this layer stores besides the OS's own: fixed run-time error

@@ -8,7 +8,7 @@
 namespace textio {
 
 TextStream& WriteChars(TextStream& stream, const std::uint8_t* bytes, std::int32_t count) {
-    if (stream.mode != ModeOutput && !EnsureOutputOpen(stream)) return stream;
+    if (!EnsureOutputOpen(stream)) return stream;
     std::uint32_t left = count > 0 ? static_cast<std::uint32_t>(count) : 0;
     for (;;) {
         const std::uint32_t room = stream.bufferSize - stream.position;
@@ -21,11 +21,7 @@ TextStream& WriteChars(TextStream& stream, const std::uint8_t* bytes, std::int32
         stream.position = stream.bufferSize;
         bytes += room;
         left -= room;
-        const std::uint32_t result = stream.transferFunction(stream);
-        if (result != 0) {
-            SetIoResultCode(result);  // the bytes not yet copied are dropped
-            return stream;
-        }
+        if (CallDriver(stream.transferFunction, stream) != 0) return stream;  // the bytes not yet copied are dropped
     }
 }
 

@@ -12,15 +12,9 @@ TextStream& WriteString(TextStream& stream, const char* text, std::int32_t lengt
 }
 
 TextStream& WriteChar(TextStream& stream, std::uint8_t ch) {
-    if (stream.mode != ModeOutput && !EnsureOutputOpen(stream)) return stream;
+    if (!EnsureOutputOpen(stream)) return stream;
     // Unlike WriteChars, a buffer this fills stays full until the next write.
-    if (stream.position >= stream.bufferSize) {
-        const std::uint32_t result = stream.transferFunction(stream);
-        if (result != 0) {
-            SetIoResultCode(result);
-            return stream;
-        }
-    }
+    if (stream.position >= stream.bufferSize && CallDriver(stream.transferFunction, stream) != 0) return stream;
     stream.buffer[stream.position++] = ch;
     return stream;
 }

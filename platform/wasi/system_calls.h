@@ -1,8 +1,9 @@
 // The five WASI calls that the WASI handle layer makes, behind one seam.
-// The module links system_calls.cpp, which makes the calls themselves; a
-// test may link its own definitions in their place, so that the layer's own
-// loops (the rest of a partial write, a write that takes nothing) run
-// against every answer a host can give. Each returns the host's WASI error
+// The module links system_calls.cpp, which makes the calls themselves; the
+// layer's unit test (tests/unit/wasi_handles_test.cpp) links its own
+// definitions in their place, so that the layer's own loops (the rest of a
+// partial write, a write that takes nothing) run against every answer a
+// host can give. Each returns the host's WASI error
 // number (0 for success), as the call it stands for does.
 #pragma once
 

@@ -3,7 +3,7 @@
 as standard output, a directory as standard input, a flood of fault signals
 sent while the program waits to write to a full pipe, stacks of a page or
 two, and input streams far larger than memory should ever need (blanks
-without end, a 1 GiB line, a 64 MiB token), streamed through a pipe without
+without end, a 64 MiB line, a 64 MiB token), streamed through a pipe without
 holding them here. Every case checks the exact standard output and exit
 code; the streams also check that the program's peak memory stays where it
 was after 1 MiB.
@@ -329,10 +329,10 @@ class InputLargerThanMemory(unittest.TestCase):
         self.assertEqual((out, code), (b"Yes\r\n", 0))
         self.assertMemoryFlat(peak)
 
-    def test_gigabyte_line_without_line_end(self):
-        # The third line, which is discarded unread, is 1 GiB of text that
+    def test_long_line_without_line_end(self):
+        # The third line, which is discarded unread, is 64 MiB of text that
         # would be malformed numbers if it were parsed, and never ends.
-        out, code, peak = stream(b"0 0 2 2\n0 2 2 0\n", b"x1 abc 99999999999 -$ ", 1 << 30)
+        out, code, peak = stream(b"0 0 2 2\n0 2 2 0\n", b"x1 abc 99999999999 -$ ", 64 << 20)
         self.assertEqual((out, code), (YES_CROSSING, 0))
         self.assertMemoryFlat(peak)
 

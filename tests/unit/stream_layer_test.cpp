@@ -360,16 +360,16 @@ void PrintTo(const EnsureCase& c, std::ostream* os) {
 
 constexpr std::uint16_t UntouchedFlags = 0xFFF0;
 
-// The standard records that each direction opens on first use; every other
-// record keeps its flags.
-bool OpensOnFirstUse(Direction direction, Record record) {
-    if (direction == Direction::Input) return record == Record::Input;
-    return record == Record::Output || record == Record::Error;
+// The standard records that each direction opens on first use, unless they
+// are in its mode already; every other record keeps its flags.
+bool OpensOnFirstUse(const EnsureCase& c) {
+    if (c.direction == Direction::Input) return c.record == Record::Input && c.mode != ModeInput;
+    return (c.record == Record::Output || c.record == Record::Error) && c.mode != ModeOutput;
 }
 
 class EnsureOpen : public StreamLayer, public testing::WithParamInterface<EnsureCase> {};
 
-TEST_P(EnsureOpen, OpensOnlyTheStandardRecordsOfItsDirection) {
+TEST_P(EnsureOpen, OpensOnlyTheStandardRecordsOfItsDirectionThatAreNotInIt) {
     const EnsureCase& c = GetParam();
     TextStream& stream = RecordFor(c.record);
     InstallRecordingDrivers(stream, c.mode);
@@ -380,7 +380,7 @@ TEST_P(EnsureOpen, OpensOnlyTheStandardRecordsOfItsDirection) {
     EXPECT_EQ(stream.mode, c.modeAfter);
     EXPECT_EQ(drivers.log, c.log);
     EXPECT_EQ(IoResultCode(), c.code);
-    EXPECT_EQ(stream.flags, OpensOnFirstUse(c.direction, c.record) ? CrLfFlag : UntouchedFlags);
+    EXPECT_EQ(stream.flags, OpensOnFirstUse(c) ? CrLfFlag : UntouchedFlags);
 }
 
 constexpr Direction In = Direction::Input;
@@ -389,6 +389,8 @@ constexpr Direction Out = Direction::Output;
 INSTANTIATE_TEST_SUITE_P(
     Table, EnsureOpen,
     testing::Values(EnsureCase{In, Record::Input, ModeClosed, 0, true, ModeInput, "open:input", 0},
+                    EnsureCase{In, Record::Input, ModeInput, OpenFailure, true, ModeInput, "", 0},
+                    EnsureCase{In, Record::Plain, ModeInput, 0, true, ModeInput, "", 0},
                     EnsureCase{In, Record::Input, ModeClosed, OpenFailure, false, ModeClosed, "open:input",
                                CodeNotOpenForInput},
                     EnsureCase{In, Record::Input, 0, 0, false, 0, "", CodeNotOpenForInput},
@@ -396,6 +398,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EnsureCase{In, Record::Output, ModeOutput, 0, false, ModeOutput, "", CodeNotOpenForInput},
                     EnsureCase{In, Record::Error, ModeClosed, 0, false, ModeClosed, "", CodeNotOpenForInput},
                     EnsureCase{Out, Record::Output, ModeClosed, 0, true, ModeOutput, "open:output", 0},
+                    EnsureCase{Out, Record::Error, ModeOutput, OpenFailure, true, ModeOutput, "", 0},
+                    EnsureCase{Out, Record::Plain, ModeOutput, 0, true, ModeOutput, "", 0},
                     EnsureCase{Out, Record::Error, ModeClosed, 0, true, ModeOutput, "open:output", 0},
                     EnsureCase{Out, Record::Output, ModeClosed, OpenFailure, false, ModeClosed, "open:output",
                                CodeNotOpenForOutput},
