@@ -3,12 +3,12 @@
 
   run_on_oldest.py --emulator qemu-s390x --cpu z196-base -- <run_cases.py arguments>
 
-qemu-s390x can't offer some facilities of an IBM Z model (the cryptographic
-functions of its message-security assist, which it does not emulate), and
-refuses the model until they are turned off. No compiler emits those
-functions, so they are turned off here, each one that qemu names, and the
-model keeps every instruction the program may use. Any other refusal ends
-the test.
+qemu-s390x can't offer some facilities of an IBM Z model, which it does not
+emulate (the cryptographic functions of the message-security assist,
+decimal and hexadecimal floating point and a few more), and refuses the
+model until they are turned off. The program's code uses none of them, so
+each one that qemu names is turned off here, and the model keeps every
+instruction the compiler emits for it. Any other refusal ends the test.
 """
 
 import argparse
