@@ -34,14 +34,15 @@ check:
 	@ctest --preset native -LE 'differential|package'
 	@ctest --preset native-glibc -LE 'differential|package'
 
-# Every target whose toolchain is installed; STRICT=1 fails on a skipped target.
-# TARGETS="armhf armhf-glibc" only those; UNITS=all|ci the unit suites of the
-# armhf, i386, s390x, ppc64el and riscv64 trees in full or without the whole
-# program's fault injection (tools/test-targets.sh says which by default).
+# Every row of tools/targets.tsv whose toolchain is installed; STRICT=1 fails
+# on a skipped row. TARGETS="armhf armhf-glibc" only those; UNITS=all|ci the
+# unit suites of the rows whose units column is "ci" in full or without the
+# whole program's fault injection (tools/test-targets.sh says which by default).
 test:
 	@bash tools/test-targets.sh
 
-# The packages of every target whose toolchain is installed, in build/packages.
+# The packages of every row of tools/targets.tsv that has one and whose
+# toolchain is installed, in build/packages.
 package:
 	@bash tools/make-packages.sh
 

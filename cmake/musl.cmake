@@ -1,6 +1,6 @@
 # Builds against musl instead of glibc: the C headers and libc.a of Debian's
 # musl-dev for the compiler's own target (x86_64-linux-musl,
-# aarch64-linux-musl, arm-linux-musleabihf, ...), with GCC's libstdc++ used for its headers only.
+# aarch64-linux-musl, arm-linux-musleabi, ...), with GCC's libstdc++ used for its headers only.
 # Included by a toolchain file after it has named the compiler.
 #
 # libstdc++ was configured for glibc, and its headers assume it in two ways,

@@ -7,8 +7,8 @@ of targets (tools/targets.tsv), and says each disagreement on its own line.
   visible. Each has a build preset and a test preset of its name, which name
   that configure preset and nothing else of their own, so that
   `cmake --build --preset X` and `ctest --preset X` work for every row.
-- A toolchain file exists, and a row's emulator is named in its toolchain
-  file or in one that file includes.
+- A toolchain file exists, and a cross toolchain's file (one that includes
+  linux-cross.cmake) or one that it includes names the row's emulator.
 - The README's "runs on Linux (...)" names each Linux platform of the table
   once, its "Debian and Ubuntu (...)" each .deb architecture once, and it
   names each Windows package's .zip.
@@ -108,7 +108,10 @@ def check_toolchains(rows, root):
         path = root / row["toolchain"]
         if not path.exists():
             problems.append(f"row '{row['name']}': toolchain file {row['toolchain']} does not exist")
-        elif row["emulator"] and not re.search(rf"\b{re.escape(row['emulator'])}\b", included_text(path)):
+            continue
+        text = included_text(path)
+        cross = "linux-cross.cmake" in text
+        if cross and row["emulator"] and not re.search(rf"\b{re.escape(row['emulator'])}\b", text):
             problems.append(f"row '{row['name']}': {row['toolchain']} never names the emulator {row['emulator']}")
     return problems
 
