@@ -39,8 +39,8 @@ target_field() {
 }
 
 # What of a row's needs is missing, each with a space before it. A need is
-# a command, a file by its path (a library that has no command; a * in it
-# matches any one file), or musl:<GNU triple> for that musl's libc.a, and
+# a command, a file by a path with a / in it (a library that has no
+# command; a * in it matches any file), or musl:<GNU triple> for that musl's libc.a, and
 # {llvm} and {clang-tools} stand for the versions in tools/.
 missing_needs() {
   local need missing="" llvm clang_tools
@@ -52,7 +52,10 @@ missing_needs() {
     case "$need" in
       musl:*) need="$(cmake -DGNU_TRIPLE="${need#musl:}" -P cmake/musl-location.cmake 2>/dev/null)" || need="musl:${need#musl:}" ;;
     esac
-    command -v "$need" >/dev/null 2>&1 || compgen -G "$need" >/dev/null || missing="$missing $need"
+    case "$need" in
+      */*) compgen -G "$need" >/dev/null || missing="$missing $need" ;;
+      *) command -v "$need" >/dev/null 2>&1 || missing="$missing $need" ;;
+    esac
   done
   echo "$missing"
 }

@@ -65,6 +65,28 @@ class UnitSelection(unittest.TestCase):
         self.assertIn(FAULT_INJECTION, self.selection("s390x-glibc", True))
 
 
+class MissingNeeds(unittest.TestCase):
+    """What a row needs and this machine lacks: a row with a gap is skipped, not run."""
+
+    def test_needs(self):
+        cases = [
+            # needs, what is missing
+            ("sh", ""),
+            ("no-such-command-here", " no-such-command-here"),
+            # A folder of the tree by the name of a command is no command.
+            ("tools", " tools"),
+            ("tools/targets.tsv", ""),
+            ("tools/*.tsv", ""),
+            ("tools/no-such-*.tsv", " tools/no-such-*.tsv"),
+            ("tools/{llvm}-version", " tools/" + (ROOT / "tools/llvm-version").read_text().strip() + "-version"),
+            ("sh tools no-such-command-here", " tools no-such-command-here"),
+        ]
+        for needs, missing in cases:
+            with self.subTest(needs=needs):
+                result = bash(f"missing_needs '{needs}'")
+                self.assertEqual(result.stdout, missing + "\n", result.stderr)
+
+
 class Verdict(unittest.TestCase):
     """The closing verdict of a run over rows: a skipped row fails only where STRICT=1."""
 
