@@ -9,6 +9,9 @@ of targets (tools/targets.tsv), and says each disagreement on its own line.
   `cmake --build --preset X` and `ctest --preset X` work for every row.
 - A toolchain file exists, and a cross toolchain's file (one that includes
   linux-cross.cmake) or one that it includes names the row's emulator.
+- doc/platforms.md's section "The oldest processor of each program" has a
+  row for each table row with an oldest processor: the README's name of
+  its platform first, qemu's model of it in backquotes after.
 - The README's "runs on Linux (...)" names each Linux platform of the table
   once, its "Debian and Ubuntu (...)" each .deb architecture once, and it
   names each Windows package's .zip.
@@ -160,12 +163,31 @@ def check_readme(rows, text):
     return problems
 
 
-def problems_of(table, presets, readme, root):
+def check_platforms_document(rows, text):
+    section = re.search(r"^## The oldest processor of each program\n(.*?)(?=^## |\Z)", text, re.M | re.S)
+    if not section:
+        return ["doc/platforms.md: no section 'The oldest processor of each program'"]
+    lines = [line for line in section.group(1).splitlines() if line.startswith("| ")]
+    problems = []
+    for row in rows:
+        if not row["oldest"]:
+            continue
+        cells = [line.split("|") for line in lines if line.split("|")[1].strip() == row["platform"]]
+        if len(cells) != 1 or f"`{row['oldest']}`" not in cells[0][-2]:
+            problems.append(
+                f"doc/platforms.md: no row '{row['platform']}' whose last column is qemu's `{row['oldest']}`"
+            )
+    return problems
+
+
+def problems_of(table, presets, readme, root, platforms=None):
     rows = read_table(table)
+    platforms = Path(root) / "doc/platforms.md" if platforms is None else platforms
     return (
         check_presets(rows, json.loads(Path(presets).read_text()))
         + check_toolchains(rows, Path(root))
         + check_readme(rows, Path(readme).read_text())
+        + check_platforms_document(rows, Path(platforms).read_text())
     )
 
 
@@ -174,13 +196,14 @@ def main(argv):
     parser.add_argument("--table", default=ROOT / "tools/targets.tsv")
     parser.add_argument("--presets", default=ROOT / "CMakePresets.json")
     parser.add_argument("--readme", default=ROOT / "README.md")
+    parser.add_argument("--platforms", default=ROOT / "doc/platforms.md")
     parser.add_argument("--root", default=ROOT, help="where the toolchain files' paths start")
     args = parser.parse_args(argv)
-    problems = problems_of(args.table, args.presets, args.readme, args.root)
+    problems = problems_of(args.table, args.presets, args.readme, args.root, args.platforms)
     for problem in problems:
         print(f"targets: {problem}")
     if not problems:
-        print("targets: presets, toolchain files and the README agree with tools/targets.tsv")
+        print("targets: presets, toolchain files, the README and doc/platforms.md agree with tools/targets.tsv")
     return 1 if problems else 0
 
 

@@ -139,14 +139,17 @@ class CheckTargets(unittest.TestCase):
         cls.table = (ROOT / "tools/targets.tsv").read_text()
         cls.presets = json.loads((ROOT / "CMakePresets.json").read_text())
         cls.readme = (ROOT / "README.md").read_text()
+        cls.platforms = (ROOT / "doc/platforms.md").read_text()
 
-    def problems(self, table=None, presets=None, readme=None):
+    def problems(self, table=None, presets=None, readme=None, platforms=None):
         with tempfile.TemporaryDirectory() as scratch:
-            paths = {name: Path(scratch) / name for name in ("targets.tsv", "presets.json", "README.md")}
+            names = ("targets.tsv", "presets.json", "README.md", "platforms.md")
+            paths = {name: Path(scratch) / name for name in names}
             paths["targets.tsv"].write_text(self.table if table is None else table)
             paths["presets.json"].write_text(json.dumps(self.presets if presets is None else presets))
             paths["README.md"].write_text(self.readme if readme is None else readme)
-            return check_targets.problems_of(paths["targets.tsv"], paths["presets.json"], paths["README.md"], ROOT)
+            paths["platforms.md"].write_text(self.platforms if platforms is None else platforms)
+            return check_targets.problems_of(*(paths[name] for name in names[:3]), ROOT, paths["platforms.md"])
 
     def edited_presets(self, edit):
         presets = copy.deepcopy(self.presets)
@@ -205,6 +208,16 @@ class CheckTargets(unittest.TestCase):
                 "no Linux list at all",
                 {"readme": self.readme.replace("It runs on Linux", "It runs on")},
                 "It runs on Linux",
+            ),
+            (
+                "an oldest processor the document does not name",
+                {"table": self.table.replace("\tpower8\t", "\tpower9\t")},
+                "power9",
+            ),
+            (
+                "a platform the oldest processors' list leaves out",
+                {"platforms": self.platforms.replace("| 64-bit RISC-V |", "| RISC-V |")},
+                "64-bit RISC-V",
             ),
             ("a .zip the README does not name", {"readme": self.readme.replace("-win64.zip", ".zip")}, "win64"),
         ]
