@@ -176,56 +176,51 @@ class CheckTargets(unittest.TestCase):
                     preset["filter"] = {"exclude": {"name": "x"}}
 
         armhf_row = next(line for line in self.table.splitlines() if line.startswith("armhf\t"))
-        cases = [
-            (
-                "a row without its configure preset",
-                {"presets": self.edited_presets(drop("configurePresets", "riscv64"))},
-                "riscv64",
-            ),
-            ("a row without its build preset", {"presets": self.edited_presets(drop("buildPresets", "i386"))}, "i386"),
-            ("a row without its test preset", {"presets": self.edited_presets(drop("testPresets", "wasm"))}, "wasm"),
-            ("a preset with another toolchain", {"presets": self.edited_presets(retarget)}, "armhf"),
-            ("a test preset that does more", {"presets": self.edited_presets(test_preset_of_its_own)}, "s390x"),
-            ("a preset that is no row", {"table": self.table.replace(armhf_row + "\n", "")}, "armhf"),
-            (
-                "a missing toolchain file",
-                {"table": self.table.replace("cmake/arm-linux-musleabi.cmake", "cmake/none.cmake")},
-                "none.cmake",
-            ),
+        preset_cases = [
+            # what, the edit of the presets, a name the problem gives
+            ("a row without its configure preset", drop("configurePresets", "riscv64"), "riscv64"),
+            ("a row without its build preset", drop("buildPresets", "i386"), "i386"),
+            ("a row without its test preset", drop("testPresets", "wasm"), "wasm"),
+            ("a preset with another toolchain", retarget, "armhf"),
+            ("a test preset that does more", test_preset_of_its_own, "s390x"),
+        ]
+        for what, edit, named in preset_cases:
+            with self.subTest(what):
+                self.assertFound(self.problems(presets=self.edited_presets(edit)), named)
+        text_cases = [
+            # what, the file, the text in it, what it becomes, a name the problem gives
+            ("a preset that is no row", "table", armhf_row + "\n", "", "armhf"),
+            ("a missing toolchain file", "table", "cmake/arm-linux-musleabi.cmake", "cmake/none.cmake", "none.cmake"),
             (
                 "an emulator the toolchain never names",
-                {"table": self.table.replace("\tqemu-s390x\tz196", "\tqemu-sparc\tz196")},
+                "table",
+                "\tqemu-s390x\tz196",
+                "\tqemu-sparc\tz196",
                 "qemu-sparc",
             ),
+            ("an oldest processor the document does not name", "table", "\tpower8\t", "\tpower9\t", "power9"),
+            ("a platform the README leaves out", "readme", "POWER and IBM Z", "and IBM Z", "POWER"),
+            ("a platform the table does not have", "readme", "IBM Z)", "IBM Z, MIPS)", "MIPS"),
+            ("a Debian architecture left out", "readme", "ppc64el,", "", "ppc64el"),
+            ("no Linux list at all", "readme", "It runs on Linux", "It runs on", "It runs on Linux"),
+            ("a .zip the README does not name", "readme", "-win64.zip", ".zip", "win64"),
             (
-                "a platform the README leaves out",
-                {"readme": self.readme.replace("POWER and IBM Z", "and IBM Z")},
-                "POWER",
-            ),
-            ("a platform the table does not have", {"readme": self.readme.replace("IBM Z)", "IBM Z, MIPS)")}, "MIPS"),
-            ("a Debian architecture left out", {"readme": self.readme.replace("ppc64el,", "")}, "ppc64el"),
-            (
-                "no Linux list at all",
-                {"readme": self.readme.replace("It runs on Linux", "It runs on")},
-                "It runs on Linux",
-            ),
-            (
-                "an oldest processor the document does not name",
-                {"table": self.table.replace("\tpower8\t", "\tpower9\t")},
-                "power9",
-            ),
-            (
-                "a platform the oldest processors' list leaves out",
-                {"platforms": self.platforms.replace("| 64-bit RISC-V |", "| RISC-V |")},
+                "a platform without its oldest processor",
+                "platforms",
+                "| 64-bit RISC-V |",
+                "| RISC-V |",
                 "64-bit RISC-V",
             ),
-            ("a .zip the README does not name", {"readme": self.readme.replace("-win64.zip", ".zip")}, "win64"),
         ]
-        for what, files, named in cases:
+        for what, file, old, new, named in text_cases:
             with self.subTest(what):
-                problems = self.problems(**files)
-                self.assertTrue(problems, "accepted")
-                self.assertTrue(any(named in problem for problem in problems), problems)
+                text = getattr(self, file)
+                self.assertIn(old, text)
+                self.assertFound(self.problems(**{file: text.replace(old, new)}), named)
+
+    def assertFound(self, problems, named):
+        self.assertTrue(problems, "accepted")
+        self.assertTrue(any(named in problem for problem in problems), problems)
 
 
 if __name__ == "__main__":
