@@ -6,10 +6,12 @@
 
 # The major version of clang-format and clang-tidy, named once for every script.
 CLANG_TOOLS_VERSION := $(shell cat tools/clang-tools-version)
+# LLVM's major version for the WebAssembly build and the proofs.
+LLVM_VERSION := $(shell cat tools/llvm-version)
 
 # The program runs on musl; where musl is not installed yet, `make run` falls
 # back to the same program on glibc (build/native-glibc).
-MUSL_LIBC := /usr/lib/$(shell gcc -dumpmachine 2>/dev/null | sed 's/-gnu[a-z]*$$/-musl/')/libc.a
+MUSL_LIBC := $(shell cmake -DGNU_TRIPLE=$$(gcc -dumpmachine) -P cmake/musl-location.cmake 2>/dev/null)
 RUN_PRESET := $(if $(wildcard $(MUSL_LIBC)),native,native-glibc)
 
 # The program alone. Standard output carries nothing but the program's bytes:
@@ -32,14 +34,15 @@ check:
 	@ctest --preset native -LE 'differential|package'
 	@ctest --preset native-glibc -LE 'differential|package'
 
-# Every target whose toolchain is installed; STRICT=1 fails on a skipped target.
-# TARGETS="armhf armhf-glibc" only those; UNITS=all|ci the unit suites of the
-# armhf, i386, s390x, ppc64el and riscv64 trees in full or without the whole
-# program's fault injection (tools/test-targets.sh says which by default).
+# Every row of tools/targets.tsv whose toolchain is installed; STRICT=1 fails
+# on a skipped row. TARGETS="armhf armhf-glibc" only those; UNITS=all|ci the
+# unit suites of the rows whose units column is "ci" in full or without the
+# whole program's fault injection (tools/test-targets.sh says which by default).
 test:
 	@bash tools/test-targets.sh
 
-# The packages of every target whose toolchain is installed, in build/packages.
+# The packages of every row of tools/targets.tsv that has one and whose
+# toolchain is installed, in build/packages.
 package:
 	@bash tools/make-packages.sh
 
@@ -110,7 +113,7 @@ web:
 	@[ -d node_modules/esbuild ] || { echo "make web: the npm packages are missing: run 'npm ci' (or 'make deps', as root) first" >&2; exit 1; }
 	@cmake --preset wasm >/dev/null
 	@cmake --build --preset wasm --target segments
-	@llvm-strip-14 --strip-debug build/wasm/segments.wasm -o build/wasm/segments-stripped.wasm
+	@llvm-strip-$(LLVM_VERSION) --strip-debug build/wasm/segments.wasm -o build/wasm/segments-stripped.wasm
 	@node tools/build-web.mjs build/wasm/segments-stripped.wasm build/web
 
 # Serves build/web on 127.0.0.1 (PORT, 8000 by default) and prints the address.

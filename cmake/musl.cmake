@@ -1,6 +1,6 @@
 # Builds against musl instead of glibc: the C headers and libc.a of Debian's
 # musl-dev for the compiler's own target (x86_64-linux-musl,
-# aarch64-linux-musl, arm-linux-musleabihf, ...), with GCC's libstdc++ used for its headers only.
+# aarch64-linux-musl, arm-linux-musleabi, ...), with GCC's libstdc++ used for its headers only.
 # Included by a toolchain file after it has named the compiler.
 #
 # libstdc++ was configured for glibc, and its headers assume it in two ways,
@@ -23,18 +23,12 @@ endif()
 
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
   OUTPUT_VARIABLE segments_gnu_triple OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-# Debian names musl's directories after the GNU triple with "gnu" turned
-# into "musl" and the ABI suffix kept (arm-linux-gnueabihf:
-# arm-linux-musleabihf), and the 32-bit x86 one after i386 whatever
-# processor the compiler names (i686-linux-gnu: i386-linux-musl).
-string(REGEX REPLACE "-gnu([a-z]*)$" "-musl\\1" segments_musl_triple "${segments_gnu_triple}")
-string(REGEX REPLACE "^i[3-6]86-" "i386-" segments_musl_triple "${segments_musl_triple}")
-set(SEGMENTS_MUSL_LIBRARY_DIR /usr/lib/${segments_musl_triple})
-set(SEGMENTS_MUSL_INCLUDE_DIR /usr/include/${segments_musl_triple})
+include(${CMAKE_CURRENT_LIST_DIR}/musl-location.cmake)
+segments_find_musl(${segments_gnu_triple})
 # The GCC driver file that musl-dev installs beside libc.a.
 set(SEGMENTS_MUSL_DRIVER_FILE ${SEGMENTS_MUSL_LIBRARY_DIR}/musl-gcc.specs)
 if(NOT EXISTS ${SEGMENTS_MUSL_LIBRARY_DIR}/libc.a OR NOT EXISTS ${SEGMENTS_MUSL_DRIVER_FILE})
-  message(FATAL_ERROR "musl for ${segments_musl_triple} is not installed "
+  message(FATAL_ERROR "musl for ${SEGMENTS_MUSL_TRIPLE} is not installed "
     "(${SEGMENTS_MUSL_LIBRARY_DIR}/libc.a is missing): `make deps` installs it")
 endif()
 
@@ -67,7 +61,12 @@ string(APPEND segments_include_flags " -isystem ${SEGMENTS_MUSL_INCLUDE_DIR}")
 # for every C library, and Debian keeps them beside glibc's. A directory of
 # links to just those trees lets a test tool that talks to the kernel
 # (seccomp) build on musl without glibc's headers entering the search path.
+# A cross toolchain without the target's multiarch kernel headers has its
+# own copy under /usr/<triple>/include.
 set(segments_kernel_asm /usr/include/${segments_gnu_triple}/asm)
+if(NOT EXISTS ${segments_kernel_asm})
+  set(segments_kernel_asm /usr/${segments_gnu_triple}/include/asm)
+endif()
 if(EXISTS ${segments_kernel_asm} AND EXISTS /usr/include/linux)
   set(segments_kernel_headers ${CMAKE_BINARY_DIR}/musl-kernel-headers)
   file(MAKE_DIRECTORY ${segments_kernel_headers})

@@ -20,6 +20,9 @@ set(SEGMENTS_FUZZ_SECONDS 60 CACHE STRING "How long CTest runs each fuzz target"
 set(SEGMENTS_INJECTION_MUSL_PROGRAM "" CACHE FILEPATH
   "The musl build of tests/injection's program, which the glibc tree's fault injection runs too")
 set(SEGMENTS_TEST_PLATFORM "native" CACHE STRING "Which platform's expected values (the OS's own error numbers) the scripted tests use")
+# The tree's row of tools/targets.tsv (the base preset names its preset's):
+# its tests read that row, and a tree of no row's name leaves them out.
+set(SEGMENTS_TARGET "" CACHE STRING "The row of tools/targets.tsv that this tree builds; empty: none")
 set(SEGMENTS_EXAMPLES_BUILD "" CACHE STRING "The NAME of build/NAME in the example commands of the Markdown documents that this tree runs; empty: none")
 
 # The C library: musl where the toolchain file (cmake/musl.cmake) says so,

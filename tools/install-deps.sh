@@ -8,6 +8,8 @@ export DEBIAN_FRONTEND=noninteractive
 # Makefile and the checks use, black and flake8 for the Python code, and
 # the shell scripts' checker.
 clang_tools="$(cat tools/clang-tools-version)"
+# LLVM's major version for the WebAssembly build and the proofs.
+llvm="$(cat tools/llvm-version)"
 # aarch64: MPFR for the target, the reference of its extended arithmetic
 # tests, and musl, the C library of its program as of the native one.
 dpkg --add-architecture arm64
@@ -17,20 +19,22 @@ dpkg --add-architecture arm64
 # archive, so no musl and no MPFR: its program is static on glibc, and its
 # unit tests leave the MPFR comparisons out. i386's programs use the
 # i686-linux-gnu cross compiler too, so that every 32-bit tree is built alike.
-for arch in armhf ppc64el s390x; do dpkg --add-architecture "$arch"; done
+# The armhf program itself is ARMv6 code, built with the armel toolchain on
+# musl-dev:armel (cmake/arm-linux-musleabi.cmake says why).
+for arch in armhf armel ppc64el s390x; do dpkg --add-architecture "$arch"; done
 # win32: the tests run the 32-bit Windows program under Wine, whose 32-bit
 # part comes from the i386 architecture. Where the kernel refuses 32-bit
 # programs, they run in a small virtual machine instead, made once with
 # debootstrap and mkfs.ext4 and started with qemu-system-x86_64. win64: the
 # 64-bit Windows program runs under wine64, which installs beside it.
-# wasm: clang-14 builds the WebAssembly module against Debian's wasi-libc and
-# libc++ for wasm32-wasi, wasm-ld (lld) links it, and llvm-14's tools
+# wasm: clang builds the WebAssembly module against Debian's wasi-libc and
+# libc++ for wasm32-wasi, wasm-ld (lld) links it, and LLVM's tools
 # (llvm-addr2line, llvm-strip) read and strip it; Node's own WASI runs it.
 # Packages: mandoc lints the manual page (and renders it to HTML for the
 # zips), man renders it, lintian checks each .deb, and CPack's split of the
 # debug symbols asks file which files are programs. `make prove`: the z3
 # solver with its Python module (for /usr/bin/python3) and cvc5, the second
-# solver; it also uses clang-14 and llvm-14 (opt, llvm-extract) from above.
+# solver; it also uses clang and LLVM (opt, llvm-extract) from above.
 dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
@@ -38,17 +42,18 @@ apt-get install -y -qq --no-install-recommends \
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev \
   g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 \
   musl-tools musl-dev musl-dev:arm64 \
-  g++-arm-linux-gnueabihf musl-dev:armhf libmpfr-dev:armhf libgmp-dev:armhf \
+  g++-arm-linux-gnueabihf libmpfr-dev:armhf libgmp-dev:armhf \
+  g++-arm-linux-gnueabi musl-dev:armel \
   g++-i686-linux-gnu musl-dev:i386 libmpfr-dev:i386 libgmp-dev:i386 \
   g++-powerpc64le-linux-gnu musl-dev:ppc64el libmpfr-dev:ppc64el libgmp-dev:ppc64el \
   g++-s390x-linux-gnu musl-dev:s390x \
   g++-riscv64-linux-gnu \
-  clang libclang-rt-14-dev \
+  clang "libclang-rt-$llvm-dev" \
   g++-mingw-w64-i686 wine wine32:i386 \
   debootstrap qemu-system-x86 e2fsprogs \
   g++-mingw-w64-x86-64-posix wine64 \
-  clang-14 lld-14 llvm-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
-  libclang-rt-14-dev-wasm32 nodejs \
+  "clang-$llvm" "lld-$llvm" "llvm-$llvm" wasi-libc "libc++-$llvm-dev-wasm32" "libc++abi-$llvm-dev-wasm32" \
+  "libclang-rt-$llvm-dev-wasm32" nodejs \
   binutils strace valgrind \
   mandoc man-db lintian file \
   z3 python3-z3 cvc5 \

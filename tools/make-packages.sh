@@ -1,26 +1,16 @@
 #!/usr/bin/env bash
-# Builds the program of every target whose toolchain is installed and packs
-# it with CPack: a .deb for native (amd64), aarch64 (arm64), armhf, i386,
-# s390x, ppc64el and riscv64 with its debug symbols (a .ddeb), a .zip for win32
-# and win64. The packages are gathered in build/packages; a target
-# whose toolchain is missing is named with the command that installs it.
+# Builds the program of every row of tools/targets.tsv that has a package,
+# where its toolchain is installed, and packs it with CPack: a .deb for the
+# rows with a Debian architecture, with its debug symbols beside it (a
+# .ddeb), and a .zip for win32 and win64. The packages are gathered in
+# build/packages; a row whose toolchain is missing is named with the
+# command that installs it.
 # SOURCE_DATE_EPOCH defaults to the time of the last commit, so that two
 # runs on one commit give the same .deb files.
 set -u
 cd "$(dirname "$0")/.." || exit 1
-
-# target | commands it needs
-targets=(
-  "native|g++ cmake ninja dpkg-deb"
-  "aarch64|aarch64-linux-gnu-g++ cmake ninja dpkg-deb"
-  "armhf|arm-linux-gnueabihf-g++ cmake ninja dpkg-deb"
-  "i386|i686-linux-gnu-g++ cmake ninja dpkg-deb"
-  "s390x|s390x-linux-gnu-g++ cmake ninja dpkg-deb"
-  "ppc64el|powerpc64le-linux-gnu-g++ cmake ninja dpkg-deb"
-  "riscv64|riscv64-linux-gnu-g++ cmake ninja dpkg-deb"
-  "win32|i686-w64-mingw32-g++-posix cmake ninja"
-  "win64|x86_64-w64-mingw32-g++-posix cmake ninja"
-)
+# shellcheck source=tools/targets.sh
+. tools/targets.sh
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH="$(git log -1 --format=%ct)" || exit 1
@@ -28,12 +18,16 @@ fi
 export SOURCE_DATE_EPOCH
 
 mkdir -p build/packages
-failed=()
-skipped=()
-for row in "${targets[@]}"; do
-  IFS='|' read -r name needs <<<"$row"
-  missing=""
-  for tool in $needs; do command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"; done
+while IFS= read -r row <&3; do
+  name="$(target_field "$row" name)"
+  package="$(target_field "$row" package)"
+  [ -n "$package" ] || continue
+  needs="$(target_field "$row" needs)"
+  case "$package" in
+    win32 | win64) ;;
+    *) needs="$needs dpkg-deb" ;;
+  esac
+  missing="$(missing_needs "$needs")"
   if [ -n "$missing" ]; then
     skipped+=("$name (missing:$missing; install with: make deps)")
     continue
@@ -48,9 +42,8 @@ for row in "${targets[@]}"; do
   else
     failed+=("$name")
   fi
-done
+done 3< <(target_rows)
 
-for s in "${skipped[@]}"; do echo "skipped target: $s"; done
-[ ${#failed[@]} -eq 0 ] || { echo "failed targets: ${failed[*]}"; exit 1; }
+STRICT=0 report_rows || exit 1
 echo "packages in build/packages:"
 ls build/packages

@@ -1,0 +1,26 @@
+# Reads a row of the table of targets (tools/targets.tsv) into variables:
+# segments_read_target_row(<name>) sets SEGMENTS_ROW_<column> for each
+# column that the table's header names, empty where the row says "-" and
+# for every column when no row has that name (a tree of no row's preset).
+function(segments_read_target_row name)
+  set(table ${PROJECT_SOURCE_DIR}/tools/targets.tsv)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+  file(STRINGS ${table} header REGEX "^# name\t")
+  string(REGEX REPLACE "^# " "" header "${header}")
+  string(REPLACE "\t" ";" columns "${header}")
+  set(fields "")
+  if(name)
+    file(STRINGS ${table} row REGEX "^${name}\t")
+    string(REPLACE "\t" ";" fields "${row}")
+  endif()
+  foreach(column IN LISTS columns)
+    set(value "")
+    if(fields)
+      list(POP_FRONT fields value)
+    endif()
+    if(value STREQUAL "-")
+      set(value "")
+    endif()
+    set(SEGMENTS_ROW_${column} "${value}" PARENT_SCOPE)
+  endforeach()
+endfunction()
