@@ -25,7 +25,7 @@ import { fitLabels } from "./fit-labels.js";
 import { latestOnly } from "./latest-only.js";
 import { runOffThread } from "./off-thread.js";
 import { fittedView, PICTURE_SIZE, pictureTree } from "./picture.js";
-import { loadProgram, runProgram } from "./run.js";
+import { programLoader, runProgram } from "./run.js";
 import { drawInto } from "./svg.js";
 
 const FIELD_IDS = ["ax", "ay", "bx", "by", "cx", "cy", "dx", "dy"];
@@ -59,7 +59,7 @@ let state = {
 };
 let shown = { points: null, view: null };
 let heldView = null;
-const program = loadProgram("segments.wasm");
+const program = programLoader("segments.wasm");
 
 function inputOf(snapshot) {
   return snapshot.mode === "raw"
@@ -144,34 +144,53 @@ function showFailure(error, input) {
   markAnswer(input ? inputKey(input) : "", "failure");
 }
 
-function pause(ms) {
-  return new Promise((done) => setTimeout(done, ms));
+// Waits `ms`, or less where `signal` is aborted first.
+function pause(ms, signal) {
+  return new Promise((done) => {
+    const timer = setTimeout(done, ms);
+    signal.addEventListener("abort", () => {
+      clearTimeout(timer);
+      done();
+    });
+  });
 }
 
-async function runHere(input) {
-  let loaded;
+async function loadedProgram() {
   try {
-    loaded = await program;
+    return await program();
   } catch (error) {
     throw new Error(`the program could not be loaded: ${error.message}`, { cause: error });
   }
-  return runProgram(loaded, input);
+}
+
+async function run(input, signal) {
+  const loaded = await loadedProgram();
+  return input.length > LARGE_INPUT
+    ? runOffThread(loaded, input, signal)
+    : runProgram(loaded, input);
+}
+
+// While a long input runs, nothing of an earlier answer stays on screen.
+function showRunning(input) {
+  showNoAnswer(answerElements, `Running the program on ${input.length} bytes of input…`, "running");
+  hidePicture("No picture yet: the program is running.");
+  markAnswer("", "running");
 }
 
 // Runs the program on one case and shows its answer, unless a later change
-// overtook it (`overtaken()`), whose run comes next.
-async function showCase(snapshot, overtaken) {
+// overtook it (`overtaken()`, and `signal` aborted), whose run comes next.
+async function showCase(snapshot, overtaken, signal) {
   if (snapshot.problem) return showProblem(snapshot);
   const input = inputOf(snapshot);
   if (input.length > LARGE_INPUT) {
-    $("verdict").textContent = `Running the program on ${input.length} bytes of input…`;
-    await pause(LARGE_INPUT_PAUSE_MS);
+    showRunning(input);
+    await pause(LARGE_INPUT_PAUSE_MS, signal);
     if (overtaken()) return;
   }
   // Timings for the benchmark: one run of the module, and the whole update.
   // Only the latest of each is kept, so that they take no more memory.
   const started = performance.now();
-  const result = await (input.length > LARGE_INPUT ? runOffThread(input) : runHere(input));
+  const result = await run(input, signal);
   performance.clearMeasures("segments-run");
   performance.measure("segments-run", { start: started });
   if (overtaken()) return;
@@ -188,10 +207,10 @@ async function showCase(snapshot, overtaken) {
 
 // Shows the latest case, one run at a time; a failure is shown only where
 // no later change overtook it.
-async function showLatest(overtaken) {
+async function showLatest(overtaken, signal) {
   const snapshot = { ...state };
   try {
-    await showCase(snapshot, overtaken);
+    await showCase(snapshot, overtaken, signal);
   } catch (error) {
     if (!overtaken()) showFailure(error, snapshot.problem ? null : inputOf(snapshot));
   }

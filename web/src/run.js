@@ -20,6 +20,22 @@ export async function loadProgram(url) {
   };
 }
 
+// A loader of the program at `url`: the first call loads it, later calls
+// get the same load, and a load that failed (a 503, a dropped connection)
+// is forgotten, so that the next call tries again.
+export function programLoader(url) {
+  let loading = null;
+  return () => {
+    loading =
+      loading ??
+      loadProgram(url).catch((error) => {
+        loading = null;
+        throw error;
+      });
+    return loading;
+  };
+}
+
 // The shim's proc_exit throws WASIProcExit, with the module's exit code.
 const exitCodeOf = (error) => (error instanceof WASIProcExit ? error.code : undefined);
 
