@@ -245,7 +245,7 @@ describe("cases that make no case say why", () => {
     ["#points=1,2,3,4,5,6,7", /holds 7 values; a case has 8/],
     ["#points=0,0,2147483648,2,0,2,2,0", /B x, "2147483648", is out of range/],
     ["#points=0,0,0x10,2,0,2,2,0", /B x, "0x10", is hexadecimal/],
-    ["#raw=0%200%202%202%E2%90%8D", /holds the character ␍ .* can't show that input exactly/],
+    ["#points=0,0,2,2,0,2,2,0,9", /holds 9 values; a case has 8/],
   ];
   for (const [fragment, words] of REJECTED) {
     test(`a rejected link keeps its URL and says why: ${fragment}`, async () => {

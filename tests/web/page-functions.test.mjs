@@ -268,7 +268,45 @@ describe("the URL fragment", () => {
       assert.match(state.problem, words, hash);
       assert.equal(state.texts.length, 8, hash);
     }
-    assert.match(parseFragment("#raw=1%20%E2%90%8D").problem, /can't show that input exactly/);
+  });
+
+  test("a raw link's escapes are bytes and nothing else is decoded", () => {
+    const bytes = (...list) => Uint8Array.from(list);
+    const ascii = (text) => new TextEncoder().encode(text);
+    // [fragment, the bytes it runs, what the page says of it]
+    const cases = [
+      ["#raw=+5+0+2+2%0A0+2+2+0%0A", ascii("+5+0+2+2\n0+2+2+0\n"), undefined],
+      ["#raw=50%+1%4", ascii("50%+1%4"), undefined],
+      ["#raw=%FF", bytes(0xff), /no UTF-8 text/],
+      ["#raw=1%C0%80", bytes(0x31, 0xc0, 0x80), /no UTF-8 text/],
+      ["#raw=%ED%A0%80%0A", bytes(0xed, 0xa0, 0x80, 0x0a), /no UTF-8 text/],
+      ["#raw=1%20%E2%90%8D", bytes(0x31, 0x20, 0xe2, 0x90, 0x8d), /shows as a CR byte/],
+      ["#raw=A&raw=B", ascii("A"), /"raw=B" was left aside/],
+      ["#x=1&raw=A%0A&crlf=1", ascii("A\r\n"), /"x=1" was left aside/],
+    ];
+    for (const [hash, input, notice] of cases) {
+      const state = parseFragment(hash);
+      const ran = state.bytes ?? inputFromText(state.text, state.lineEnd);
+      assert.deepEqual(ran, input, hash);
+      if (notice) assert.match(state.notice, notice, hash);
+      else assert.equal(state.notice, undefined, hash);
+      // The link written back holds the same bytes.
+      const again = parseFragment(fragmentOf(state));
+      assert.deepEqual(again.bytes ?? inputFromText(again.text, again.lineEnd), input, hash);
+    }
+  });
+
+  test("a points link runs its eight values and says what it left aside", () => {
+    const state = parseFragment("#points=0,0,2,2,0,2,2,0&x=1");
+    assert.deepEqual(state.values, [0, 0, 2, 2, 0, 2, 2, 0]);
+    assert.match(state.notice, /"x=1" was left aside/);
+    assert.match(parseFragment("#points=0,0,2,2,0,2,2,0,9").problem, /holds 9 values/);
+  });
+
+  test("a long field is quoted shortened in its message", () => {
+    const problem = fieldsProblem(["1".repeat(1000000), "0", "0", "0", "0", "0", "0", "0"]);
+    assert.ok(problem.length < 200, `${problem.length} characters`);
+    assert.match(problem, /\(1000000 characters\), is out of range/);
   });
 
   test("fields that make no case are linked as they are", () => {

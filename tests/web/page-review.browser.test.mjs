@@ -135,3 +135,70 @@ describe("a run that goes wrong never holds the page", () => {
     assert.equal(await page.textContent("#verdict"), "Yes: they cross at 2.000,2.000.");
   });
 });
+
+describe("a link runs its exact bytes, and says what it left aside", () => {
+  const LINKS = [
+    ["#raw=+5+0+2+2%0A0+2+2+0%0A", null],
+    ["#raw=%FF", /no UTF-8 text/],
+    ["#raw=0%200%202%202%E2%90%8D", /shows as a CR byte/],
+    ["#raw=0%200%202%202%0A0%202%202%200%C0%80%0A", /no UTF-8 text/],
+    ["#raw=0%200%202%202%0A0%202%202%200%ED%A0%80", /no UTF-8 text/],
+    ["#raw=0%200%202%202%0A0%202%202%200%0A&raw=B", /"raw=B" was left aside/],
+    ["#points=0,0,2,2,0,2,2,0&x=1", /"x=1" was left aside/],
+  ];
+  for (const [fragment, notice] of LINKS) {
+    test(fragment, async () => {
+      await open(fragment);
+      const first = fragment.slice(1).split("&")[0];
+      const text = first.startsWith("raw=")
+        ? first.slice(4)
+        : `${first.slice(7).split(",").slice(0, 4).join(" ")}\n${first.slice(7).split(",").slice(4).join(" ")}\n\n`;
+      const input = first.startsWith("raw=")
+        ? Uint8Array.from(text.match(/%[0-9A-F]{2}|./g), (part) =>
+            part.length === 3 ? parseInt(part.slice(1), 16) : part.charCodeAt(0),
+          )
+        : new TextEncoder().encode(text);
+      const native = runNative(input);
+      assert.equal(await page.getAttribute("#answer", "data-input"), inputKey(input));
+      assert.equal(await page.textContent("#exit-code"), String(native.exitCode));
+      assert.equal(new URL(page.url()).hash, fragment, "the link stays as it is");
+      const note = await page.textContent("#link-note");
+      if (notice) assert.match(note, notice);
+      else assert.equal(note, "");
+    });
+  }
+});
+
+describe("the history", () => {
+  test("Back to a case too long to link brings the typed input back", async () => {
+    await open();
+    await page.check("#mode-raw");
+    const typed = `0 0 1 0\n0 1 1 1\n${"%".repeat(1100000)}`;
+    await enterText(typed);
+    await shownText(typed);
+    assert.equal(new URL(page.url()).hash, "");
+    await page.click("text=crossing at 1,1");
+    await page.waitForFunction(
+      () => document.getElementById("answer").dataset.outcome === "answer",
+    );
+    await page.waitForFunction(() => location.hash === "#points=0,0,2,2,0,2,2,0");
+    await settled();
+    await page.goBack();
+    await shownText(typed);
+    assert.equal(await page.isChecked("#mode-raw"), true);
+    assert.equal((await page.inputValue("#raw-text")).length, typed.length);
+    assert.equal(await page.textContent("#verdict"), "No: the segments do not meet.");
+  });
+
+  test("Back to the bare first address shows the first case again", async () => {
+    await open();
+    await page.click("text=parallel: No");
+    await page.waitForFunction(() => location.hash === "#points=0,0,1,0,0,1,1,1");
+    await settled();
+    await page.goBack();
+    await page.waitForFunction(() => document.getElementById("ax").value === "0");
+    await page.waitForFunction(() => document.getElementById("bx").value === "2");
+    await settled();
+    assert.equal(await page.textContent("#verdict"), "Yes: they cross at 1.000,1.000.");
+  });
+});

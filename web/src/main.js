@@ -47,13 +47,17 @@ const answerElements = {
 };
 
 // `texts` and `problem` are set while the fields (or a link) make no case;
-// `linked` while that case is a link's, whose URL then stays as it is.
+// `linked` while that case is a link's, whose URL then stays as it is, and
+// `notice` what the page says of that link; `bytes` holds a link's exact
+// input where the text area can't show it.
 let state = {
   mode: "points",
   values: DEFAULT_CASE.values,
   texts: null,
   problem: null,
   linked: false,
+  notice: null,
+  bytes: null,
   text: "",
   lineEnd: "lf",
 };
@@ -62,9 +66,8 @@ let heldView = null;
 const program = programLoader("segments.wasm");
 
 function inputOf(snapshot) {
-  return snapshot.mode === "raw"
-    ? inputFromText(snapshot.text, snapshot.lineEnd)
-    : inputFromValues(snapshot.values);
+  if (snapshot.mode === "points") return inputFromValues(snapshot.values);
+  return snapshot.bytes ?? inputFromText(snapshot.text, snapshot.lineEnd);
 }
 
 function showControls() {
@@ -109,13 +112,42 @@ function drawPicture(input, answer) {
   return shape;
 }
 
+// What of a case the history keeps where its address can't: Back to it
+// brings the typed input back.
+function savedCase(snapshot) {
+  const { mode, values, text, lineEnd, bytes } = snapshot;
+  return { typed: { mode, values, text, lineEnd, bytes } };
+}
+
+// The address's case: the one the history kept for it, the fragment's, or
+// the page's first one for a bare address.
+function addressCase() {
+  if (history.state?.typed) return history.state.typed;
+  const linked = parseFragment(location.hash);
+  if (!linked) return DEFAULT_CASE;
+  return { ...linked, linked: Boolean(linked.problem || linked.notice) };
+}
+
+function replaceAddress(saved, url) {
+  try {
+    history.replaceState(saved, "", url);
+  } catch {
+    // A case too large for the history to keep: the address alone.
+    history.replaceState(null, "", url);
+  }
+}
+
 // The case's link, or none where it would be longer than a browser opens.
 function writeLink(snapshot, input) {
-  if (snapshot.linked) return;
+  if (snapshot.linked) {
+    $("link-note").textContent = snapshot.notice ?? "";
+    return;
+  }
   const base = location.href.split("#")[0];
   const fragment = input.length > LINK_LIMIT ? null : fragmentOf(snapshot);
   const fits = fragment !== null && base.length + fragment.length <= LINK_LIMIT;
-  history.replaceState(null, "", fits ? fragment : base);
+  if (fits) history.replaceState(null, "", fragment);
+  else replaceAddress(savedCase(snapshot), base);
   $("link-note").textContent = fits
     ? ""
     : `This case is too long to share as a link: its link would exceed the ${LINK_LIMIT} characters that a browser opens.`;
@@ -222,7 +254,15 @@ const update = latestOnly(showLatest, {
 });
 
 function applyCase(next) {
-  state = { ...state, texts: null, problem: null, linked: false, ...next };
+  state = {
+    ...state,
+    texts: null,
+    problem: null,
+    linked: false,
+    notice: null,
+    bytes: null,
+    ...next,
+  };
   showControls();
   return update();
 }
@@ -233,8 +273,8 @@ function onFieldInput() {
   fields.forEach((field, i) => field.toggleAttribute("aria-invalid", values[i] === null));
   const problem = fieldsProblem(texts);
   state = problem
-    ? { ...state, texts, problem, linked: false }
-    : { ...state, values, texts: null, problem: null, linked: false };
+    ? { ...state, texts, problem, linked: false, notice: null }
+    : { ...state, values, texts: null, problem: null, linked: false, notice: null };
   update();
 }
 
@@ -295,7 +335,7 @@ function insertCrMark() {
 
 // An edit of the typed input: a problem of the link it came from goes.
 function changeText(change) {
-  state = { ...state, ...change, problem: null, linked: false };
+  state = { ...state, ...change, problem: null, linked: false, notice: null, bytes: null };
   update();
 }
 
@@ -311,10 +351,8 @@ function connect() {
   });
   $("mode-points").addEventListener("change", () => switchMode("points"));
   $("mode-raw").addEventListener("change", () => switchMode("raw"));
-  window.addEventListener("hashchange", () => {
-    const next = parseFragment(location.hash);
-    if (next) applyCase({ ...next, linked: Boolean(next.problem) });
-  });
+  // A followed link, an address typed in, Back and Forward.
+  window.addEventListener("popstate", () => applyCase(addressCase()));
   enableDragging($("picture"), {
     view: () => shown.view,
     point: (name) => shown.points.find((p) => p.name === name),
@@ -324,9 +362,8 @@ function connect() {
 }
 
 connect();
-const linked = parseFragment(location.hash);
 // The page is drawn first with its first answer (the style sheet hides it
 // until then).
-applyCase(linked ? { ...linked, linked: Boolean(linked.problem) } : DEFAULT_CASE).finally(() => {
+applyCase(addressCase()).finally(() => {
   document.documentElement.dataset.ready = "";
 });
