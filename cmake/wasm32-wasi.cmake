@@ -1,6 +1,6 @@
 # The wasm target: a WebAssembly module for WASI (preview 1), built by Debian's
 # clang-14 against Debian's wasi-libc and libc++ for wasm32-wasi, linked by
-# wasm-ld, and run under Node's own WASI by tools/wasi-run.mjs.
+# wasm-ld, and run under Node's own WASI by tools/wasi-run.
 set(CMAKE_SYSTEM_NAME WASI)
 # CMake's description of the system: cmake/Platform/WASI.cmake.
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
@@ -23,6 +23,6 @@ set(CMAKE_OBJDUMP llvm-objdump-14)
 set(CMAKE_STRIP llvm-strip-14)
 
 # Every test runs the module through Node's WASI.
-set(CMAKE_CROSSCOMPILING_EMULATOR node ${CMAKE_CURRENT_LIST_DIR}/../tools/wasi-run.mjs)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wasi-run)
 
 set(SEGMENTS_C_LIBRARY wasi-libc)
