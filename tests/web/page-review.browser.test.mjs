@@ -202,3 +202,137 @@ describe("the history", () => {
     assert.equal(await page.textContent("#verdict"), "Yes: they cross at 1.000,1.000.");
   });
 });
+
+describe("on a phone", () => {
+  const PHONE = { width: 375, height: 667 };
+  const WIDE_CASES = [
+    "#points=1000000000,1000000001,1000000002,1000000003,1000000000,1000000003,1000000002,1000000001",
+    `#points=${"9".repeat(300)},0,2,2,0,2,2,0`,
+  ];
+  for (const fragment of WIDE_CASES) {
+    test(`no wider than the screen: ${fragment.slice(0, 40)}`, async () => {
+      await page.setViewportSize(PHONE);
+      await open(fragment);
+      const overflow = await page.evaluate(
+        () => document.documentElement.scrollWidth - window.innerWidth,
+      );
+      assert.ok(overflow <= 0, `${overflow} px wider than the screen`);
+    });
+  }
+
+  test("a field of a million digits is quoted shortened in the live region", async () => {
+    await open();
+    await page.evaluate(() => {
+      const field = document.getElementById("ax");
+      field.value = "1".repeat(1000000);
+      field.dispatchEvent(new Event("input"));
+    });
+    await settled();
+    const said = await page.textContent("#verdict");
+    assert.ok(said.length < 200, `${said.length} characters in the live region`);
+    assert.match(said, /A x, "1+…1+" \(1000000 characters\), is out of range/);
+  });
+
+  test("the answer is in view while the last field is edited", async () => {
+    await page.setViewportSize(PHONE);
+    await open();
+    await page.focus("#dy");
+    await page.keyboard.type("5");
+    await settled();
+    const inView = await page.evaluate(() => {
+      const box = document.getElementById("verdict").getBoundingClientRect();
+      const field = document.getElementById("dy").getBoundingClientRect();
+      const fits = (r) => r.top >= 0 && r.bottom <= window.innerHeight;
+      return { verdict: fits(box), field: fits(field) };
+    });
+    assert.deepEqual(inView, { verdict: true, field: true });
+  });
+
+  test("each handle is at least 24 px across", async () => {
+    await page.setViewportSize(PHONE);
+    await open();
+    const sizes = await page.$$eval(".handle circle", (circles) =>
+      circles.map((c) =>
+        Math.min(c.getBoundingClientRect().width, c.getBoundingClientRect().height),
+      ),
+    );
+    assert.equal(sizes.length, 4);
+    for (const size of sizes) assert.ok(size >= 24, `${size} px`);
+  });
+});
+
+describe("by keyboard and screen reader", () => {
+  async function pressOn(point, key, times = 1) {
+    for (let i = 0; i < times; i++) {
+      await page.focus(`.handle[data-point="${point}"]`);
+      await page.keyboard.press(key);
+      await settled();
+    }
+  }
+  const fieldValues = (ids) => Promise.all(ids.map((id) => page.inputValue(`#${id}`)));
+
+  test("the slider's value is the coordinate its keys last moved", async () => {
+    await open("#points=3,7,10,10,0,10,10,0");
+    await pressOn("A", "ArrowUp");
+    assert.equal(await page.getAttribute('.handle[data-point="A"]', "aria-valuenow"), "8");
+    assert.match(await page.getAttribute('.handle[data-point="A"]', "aria-valuetext"), /x 3, y 8/);
+    await pressOn("A", "ArrowLeft");
+    assert.equal(await page.getAttribute('.handle[data-point="A"]', "aria-valuenow"), "2");
+  });
+
+  // The grid step the picture shows now.
+  const gridStep = () =>
+    page.evaluate(() => {
+      const ticks = [...document.querySelectorAll("#picture .tick-x")].map((t) =>
+        Number(t.textContent),
+      );
+      return ticks[1] - ticks[0];
+    });
+
+  test("Shift and an arrow move by the same grid step at every press", async () => {
+    await open("#points=0,2,10,10,0,10,10,0");
+    const step = await gridStep();
+    await page.focus('.handle[data-point="A"]');
+    for (let i = 0; i < 30; i++) await page.keyboard.press("Shift+ArrowUp");
+    await settled();
+    assert.deepEqual(await fieldValues(["ax", "ay"]), ["0", String(2 + 30 * step)]);
+  });
+
+  test("Page Up, Page Down, Home and End move ten grid steps", async () => {
+    await open("#points=0,0,10,10,0,10,10,0");
+    const step = await gridStep();
+    await page.focus('.handle[data-point="B"]');
+    for (const key of ["PageUp", "PageUp", "PageDown", "Home", "End", "End"])
+      await page.keyboard.press(key);
+    await settled();
+    assert.deepEqual(await fieldValues(["bx", "by"]), [
+      String(10 + 10 * step),
+      String(10 + 10 * step),
+    ]);
+  });
+
+  test("the picture's text is read once, and no request fails", async () => {
+    const failed = [];
+    page.on("response", (response) => {
+      if (response.status() >= 400) failed.push(`${response.status()} ${response.url()}`);
+    });
+    await open();
+    assert.equal(await page.getAttribute("#picture", "aria-describedby"), null);
+    assert.deepEqual(failed, []);
+  });
+
+  test("a dark scheme gets a dark page", async () => {
+    await page.emulateMedia({ colorScheme: "dark" });
+    await open();
+    const [ground, ink] = await page.evaluate(() => {
+      const style = getComputedStyle(document.documentElement);
+      return [style.backgroundColor, style.color];
+    });
+    const light = (rgb) =>
+      rgb
+        .match(/\d+/g)
+        .slice(0, 3)
+        .reduce((sum, v) => sum + Number(v), 0);
+    assert.ok(light(ground) < 150 && light(ink) > 600, `${ground} on ${ink}`);
+  });
+});

@@ -63,6 +63,7 @@ let state = {
 };
 let shown = { points: null, view: null };
 let heldView = null;
+let valueAxis = "x";
 const program = programLoader("segments.wasm");
 
 function inputOf(snapshot) {
@@ -106,6 +107,12 @@ function drawPicture(input, answer) {
   const focused = document.activeElement?.closest?.(".handle")?.dataset.point;
   drawInto($("picture-layer"), tree);
   fitLabels($("picture"), PICTURE_SIZE);
+  // A slider has one value: each handle's is the coordinate that its keys
+  // last moved (its text says both).
+  for (const element of document.querySelectorAll(".handle")) {
+    const point = points.find((p) => p.name === element.dataset.point);
+    element.setAttribute("aria-valuenow", String(point[valueAxis]));
+  }
   if (focused) document.querySelector(`.handle[data-point="${focused}"]`)?.focus();
   $("picture-text").textContent = pictureText(points, answer, view);
   shown = { points, view };
@@ -308,7 +315,8 @@ function movePointInText(index, x, y) {
 }
 
 // Returns false where the move was refused, which ends the drag.
-function movePoint(name, x, y) {
+function movePoint(name, x, y, { axis } = {}) {
+  valueAxis = axis ?? valueAxis;
   const index = "ABCD".indexOf(name);
   if (state.mode === "raw") {
     const moved = movePointInText(index, x, y);
