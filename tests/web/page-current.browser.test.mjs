@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { after, before, beforeEach, describe, test } from "node:test";
 
 import { inputKey } from "../../web/src/bytes.js";
+import { FIELD_IDS } from "../../web/src/fields.js";
 import { inputFromText, inputFromValues } from "../../web/src/input.js";
 import {
   policyViolations,
@@ -16,8 +17,6 @@ import {
   startServer,
   watchedPage,
 } from "./browser-support.mjs";
-
-const FIELD_IDS = ["ax", "ay", "bx", "by", "cx", "cy", "dx", "dy"];
 
 let browser;
 let served;
@@ -243,8 +242,12 @@ describe("the answer shown is the current input's", () => {
 describe("cases that make no case say why", () => {
   const REJECTED = [
     ["#points=1,2,3,4,5,6,7", /holds 7 values; a case has 8/],
-    ["#points=0,0,2147483648,2,0,2,2,0", /B x, "2147483648", is out of range/],
-    ["#points=0,0,0x10,2,0,2,2,0", /B x, "0x10", is hexadecimal/],
+    [
+      "#points=0,0,2147483648,2,0,2,2,0",
+      /B x, "2147483648", is no number the program reads \(error 106\)/,
+    ],
+    ["#points=0,0,1%202,2,0,2,2,0", /B x, "1 2", holds more than one number/],
+    ["#points=0,,2,2,0,2,2,0", /A y, "", is empty/],
     ["#points=0,0,2,2,0,2,2,0,9", /holds 9 values; a case has 8/],
   ];
   for (const [fragment, words] of REJECTED) {
@@ -264,7 +267,7 @@ describe("cases that make no case say why", () => {
     await open();
     await page.fill("#bx", "abc");
     await settled();
-    assert.match(await verdict(), /^B x, "abc", is not an integer\.$/);
+    assert.match(await verdict(), /^B x, "abc", is no number the program reads \(error 106\)/);
     assert.equal(await page.getAttribute("#bx", "aria-invalid"), "");
     assert.equal(await page.textContent("#output-bytes"), "");
     assert.equal(await page.isVisible("#picture"), false);

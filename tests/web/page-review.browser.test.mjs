@@ -230,7 +230,7 @@ describe("on a phone", () => {
     await settled();
     const said = await page.textContent("#verdict");
     assert.ok(said.length < 200, `${said.length} characters in the live region`);
-    assert.match(said, /A x, "1+…1+" \(1000000 characters\), is out of range/);
+    assert.match(said, /A x, "1+…1+" \(1000000 characters\), is no number the program reads/);
   });
 
   test("the answer is in view while the last field is edited", async () => {
@@ -334,5 +334,30 @@ describe("by keyboard and screen reader", () => {
         .slice(0, 3)
         .reduce((sum, v) => sum + Number(v), 0);
     assert.ok(light(ground) < 150 && light(ink) > 600, `${ground} on ${ink}`);
+  });
+});
+
+describe("the page draws what the program read", () => {
+  test("fields are read by the program: hexadecimal runs, two numbers are refused", async () => {
+    await open("#points=0,0,0x2,$2,0,2,2,0");
+    assert.equal(await page.textContent("#verdict"), "Yes: they cross at 1.000,1.000.");
+    await page.fill("#cx", "0 1");
+    await settled();
+    assert.match(await page.textContent("#verdict"), /^C x, "0 1", holds more than one number\.$/);
+    assert.equal(await page.getAttribute("#cx", "aria-invalid"), "");
+    assert.equal(await page.getAttribute("#ax", "aria-invalid"), null);
+  });
+
+  test("typed input is drawn at the values the program read, blanks and all", async () => {
+    // A fourth value read from the next line, whose rest is then discarded.
+    await open("#raw=%0B$a%1F-x2%00+3%0D%0A0%090x0A%0A");
+    const native = runNative(
+      Uint8Array.from("\x0b$a\x1f-x2\x00+3\r\n0\t0x0A\n", (c) => c.charCodeAt(0)),
+    );
+    assert.equal(await page.textContent("#exit-code"), String(native.exitCode));
+    assert.match(
+      await page.textContent("#picture-text"),
+      /from \(10, -2\) to \(3, 0\); segment CD from \(0, 0\) to \(0, 0\)/,
+    );
   });
 });

@@ -4,23 +4,14 @@
 // (an older link's "&crlf=1" sends its LF line ends as CR LF). A link runs
 // its exact bytes, and what of it the page leaves aside is said in words.
 
-import { CR_MARK, fieldProblem, inputFromText, parseField, textFromStdin } from "./input.js";
+import { CR_MARK, inputFromText, textFromStdin } from "./input.js";
 import { quoted } from "./describe.js";
-
-const FIELD_NAMES = ["A x", "A y", "B x", "B y", "C x", "C y", "D x", "D y"];
 
 // The longest URL that the browsers in use open (Chromium's bound).
 export const LINK_LIMIT = 2097152;
 
-// Why the fields' texts make no case, in words, or null when they make one.
-export function fieldsProblem(texts) {
-  const problems = texts.flatMap((text, i) => {
-    const problem = fieldProblem(text);
-    return problem ? [`${FIELD_NAMES[i]}, ${quoted(text)}, ${problem}`] : [];
-  });
-  return problems.length ? `${problems.join("; ")}.` : null;
-}
-
+// The fields' texts of a points link; what the program reads from each is
+// found when the case runs (field-reading.js).
 function pointsCase(list) {
   const texts = list.split(",");
   if (texts.length !== 8) {
@@ -30,9 +21,7 @@ function pointsCase(list) {
       problem: `The link holds ${texts.length} value${texts.length === 1 ? "" : "s"}; a case has 8 (x and y of A, B, C and D).`,
     };
   }
-  const problem = fieldsProblem(texts);
-  if (problem) return { mode: "points", texts, problem: `The link's ${problem}` };
-  return { mode: "points", values: texts.map(parseField) };
+  return { mode: "points", texts };
 }
 
 const HEX_PAIR = /^[0-9A-Fa-f]{2}$/;
@@ -126,7 +115,7 @@ function ignoredNotice(parts) {
 
 const joined = (...notices) => notices.filter(Boolean).join(" ") || undefined;
 
-// { mode: "points", values } or { mode: "raw", text, lineEnd } (with the
+// { mode: "points", texts } or { mode: "raw", text, lineEnd } (with the
 // exact `bytes` where the text can't show them); a link that names a case
 // the page can't take gives { mode: "points", texts, problem } with the
 // words that say why; a `notice` says what of the link was left aside; null
@@ -156,8 +145,9 @@ export function parseFragment(hash) {
 }
 
 // Written by hand rather than by URLSearchParams, which would encode the
-// commas of the points and make a shared link hard to read. Fields that make
-// no case are written as they are, so that the link shows the same problem.
+// commas of the points and make a shared link hard to read. Fields not yet
+// read, or that make no case, are written as they are, so that the link
+// shows the same case or problem.
 export function fragmentOf(state) {
   if (state.mode === "raw")
     return `#raw=${percentEncodedBytes(state.bytes ?? inputFromText(state.text, state.lineEnd))}`;

@@ -8,19 +8,20 @@ import { showAnswer, showNoAnswer } from "./answer-view.js";
 import { inputKey } from "./bytes.js";
 import { pictureText } from "./describe.js";
 import { enableDragging } from "./drag.js";
-import { fieldsProblem, fragmentOf, LINK_LIMIT, parseFragment } from "./fragment.js";
+import { fieldsProblem, readFields } from "./field-reading.js";
+import { FIELD_IDS, RANGE_TEXT } from "./fields.js";
+import { fragmentOf, LINK_LIMIT, parseFragment } from "./fragment.js";
 import { pairShape } from "./geometry.js";
 import { parseAnswer } from "./output.js";
 import {
   CR_MARK,
   inputFromText,
   inputFromValues,
-  parseField,
   pointsFromValues,
   rewriteValues,
   textFromStdin,
-  valuesFromInput,
 } from "./input.js";
+import { readCase } from "./read-case.js";
 import { fitLabels } from "./fit-labels.js";
 import { latestOnly } from "./latest-only.js";
 import { runOffThread } from "./off-thread.js";
@@ -28,7 +29,6 @@ import { fittedView, PICTURE_SIZE, pictureTree } from "./picture.js";
 import { programLoader, runProgram } from "./run.js";
 import { drawInto } from "./svg.js";
 
-const FIELD_IDS = ["ax", "ay", "bx", "by", "cx", "cy", "dx", "dy"];
 const DEFAULT_CASE = { mode: "points", values: [0, 0, 2, 2, 0, 2, 2, 0] };
 // Input this long waits for a pause in typing, says that it runs and runs
 // in a worker, off the main thread.
@@ -46,7 +46,9 @@ const answerElements = {
   note: $("note"),
 };
 
-// `texts` and `problem` are set while the fields (or a link) make no case;
+// `texts` is set while the fields' texts are not yet read (the program reads
+// them as the case runs), and stays set while they make no case, which
+// `problem` then says;
 // `linked` while that case is a link's, whose URL then stays as it is, and
 // `notice` what the page says of that link; `bytes` holds a link's exact
 // input where the text area can't show it.
@@ -61,7 +63,11 @@ let state = {
   text: "",
   lineEnd: "lf",
 };
-let shown = { points: null, view: null };
+// The picture's points and view, and the input whose answer is shown with
+// what the program read from it.
+let shown = { points: null, view: null, reading: null };
+// The program once it has loaded, for what needs it at once.
+let loadedNow = null;
 let heldView = null;
 let valueAxis = "x";
 const program = programLoader("segments.wasm");
@@ -78,7 +84,6 @@ function showControls() {
   $("raw-fields").hidden = state.mode !== "raw";
   fields.forEach((field, i) => {
     field.value = state.texts ? state.texts[i] : String(state.values[i]);
-    field.toggleAttribute("aria-invalid", Boolean(state.texts) && parseField(field.value) === null);
   });
   $("raw-text").value = state.text;
   $("line-end").value = state.lineEnd;
@@ -90,16 +95,17 @@ function hidePicture(reason) {
   $("picture-missing").hidden = false;
   // An SVG element has no `hidden` property; its style hides it.
   $("picture").style.display = "none";
-  shown = { points: null, view: null };
+  shown = { points: null, view: null, reading: null };
 }
 
-function drawPicture(input, answer) {
-  const values = valuesFromInput(input);
-  const points = values && pointsFromValues(values);
-  if (!points) {
-    hidePicture("No picture: the input holds a value that is not an integer.");
+// Draws what the program read from `input` (`reading`, readCase's): none
+// where its reading stopped at a malformed value.
+function drawPicture(input, reading, answer) {
+  if (reading.failure) {
+    hidePicture("No picture: the program stopped at a value it could not read.");
     return null;
   }
+  const points = pointsFromValues(reading.values);
   const shape = pairShape(points);
   $("picture-missing").hidden = true;
   $("picture").style.display = "";
@@ -115,7 +121,7 @@ function drawPicture(input, answer) {
   }
   if (focused) document.querySelector(`.handle[data-point="${focused}"]`)?.focus();
   $("picture-text").textContent = pictureText(points, answer, view);
-  shown = { points, view };
+  shown = { points, view, input, reading };
   return shape;
 }
 
@@ -196,14 +202,14 @@ function pause(ms, signal) {
 
 async function loadedProgram() {
   try {
-    return await program();
+    loadedNow = await program();
+    return loadedNow;
   } catch (error) {
     throw new Error(`the program could not be loaded: ${error.message}`, { cause: error });
   }
 }
 
-async function run(input, signal) {
-  const loaded = await loadedProgram();
+async function run(loaded, input, signal) {
   return input.length > LARGE_INPUT
     ? runOffThread(loaded, input, signal)
     : runProgram(loaded, input);
@@ -218,7 +224,11 @@ function showRunning(input) {
 
 // Runs the program on one case and shows its answer, unless a later change
 // overtook it (`overtaken()`, and `signal` aborted), whose run comes next.
-async function showCase(snapshot, overtaken, signal) {
+async function showCase(given, overtaken, signal) {
+  if (given.problem) return showProblem(given);
+  const loaded = await loadedProgram();
+  if (overtaken()) return;
+  const snapshot = readTexts(loaded, given);
   if (snapshot.problem) return showProblem(snapshot);
   const input = inputOf(snapshot);
   if (input.length > LARGE_INPUT) {
@@ -229,12 +239,12 @@ async function showCase(snapshot, overtaken, signal) {
   // Timings for the benchmark: one run of the module, and the whole update.
   // Only the latest of each is kept, so that they take no more memory.
   const started = performance.now();
-  const result = await run(input, signal);
+  const result = await run(loaded, input, signal);
   performance.clearMeasures("segments-run");
   performance.measure("segments-run", { start: started });
   if (overtaken()) return;
   const answer = parseAnswer(result.stdout);
-  const shape = drawPicture(input, answer);
+  const shape = drawPicture(input, readCase(loaded, input), answer);
   showAnswer(answerElements, result, answer, shape);
   markAnswer(inputKey(input), "answer");
   writeLink(snapshot, input);
@@ -242,6 +252,24 @@ async function showCase(snapshot, overtaken, signal) {
   performance.measure("segments-update", { start: started });
   if (!performance.getEntriesByName("segments-first-answer").length)
     performance.mark("segments-first-answer");
+}
+
+// The case with the fields' texts read by the program: their values, or
+// the problem that they make no case. Each field is marked as the program
+// read it. The state takes the values, as no later change came.
+function readTexts(loaded, snapshot) {
+  if (snapshot.mode !== "points" || !snapshot.texts) return snapshot;
+  const readings = readFields(loaded, snapshot.texts);
+  fields.forEach((field, i) => field.toggleAttribute("aria-invalid", Boolean(readings[i].problem)));
+  const problem = fieldsProblem(snapshot.texts, readings);
+  if (problem) {
+    const words = snapshot.linked ? `The link's ${problem}` : problem;
+    state = { ...state, problem: words };
+    return { ...snapshot, problem: words };
+  }
+  const values = readings.map((reading) => reading.value);
+  state = { ...state, values, texts: null };
+  return { ...snapshot, values, texts: null };
 }
 
 // Shows the latest case, one run at a time; a failure is shown only where
@@ -276,12 +304,7 @@ function applyCase(next) {
 
 function onFieldInput() {
   const texts = fields.map((field) => field.value);
-  const values = texts.map(parseField);
-  fields.forEach((field, i) => field.toggleAttribute("aria-invalid", values[i] === null));
-  const problem = fieldsProblem(texts);
-  state = problem
-    ? { ...state, texts, problem, linked: false, notice: null }
-    : { ...state, values, texts: null, problem: null, linked: false, notice: null };
+  state = { ...state, texts, problem: null, linked: false, notice: null };
   update();
 }
 
@@ -290,7 +313,8 @@ function switchMode(mode) {
     const stdin = new TextDecoder().decode(inputFromValues(state.values));
     applyCase({ mode, ...textFromStdin(stdin, "lf") });
   } else {
-    applyCase({ mode, values: valuesFromInput(inputOf(state)) ?? state.values });
+    const reading = loadedNow && readCase(loadedNow, inputOf(state));
+    applyCase({ mode, values: reading && !reading.failure ? reading.values : state.values });
   }
 }
 
@@ -299,7 +323,7 @@ function switchMode(mode) {
 // one of them, the person is asked before the text is left for the fields:
 // false when they keep the text, null when they leave it.
 function movePointInText(index, x, y) {
-  const rewritten = rewriteValues(inputOf(state), [
+  const rewritten = rewriteValues(shown.input, shown.reading.tokens, [
     [2 * index, x],
     [2 * index + 1, y],
   ]);
@@ -370,6 +394,7 @@ function connect() {
 }
 
 connect();
+$("points-range").textContent = RANGE_TEXT;
 // The page is drawn first with its first answer (the style sheet hides it
 // until then).
 applyCase(addressCase()).finally(() => {
