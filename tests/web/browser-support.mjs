@@ -57,6 +57,22 @@ function pageWatch() {
   };
 }
 
+// A test may make the page's next compilation of the module fail
+// (`failNextCompile()`), as where memory runs out.
+function compileWatch() {
+  let fail = false;
+  window.failNextCompile = () => (fail = true);
+  const Module = WebAssembly.Module;
+  WebAssembly.Module = function (...args) {
+    if (fail) {
+      fail = false;
+      throw new RangeError("WebAssembly.Module(): Out of memory");
+    }
+    return new Module(...args);
+  };
+  WebAssembly.Module.prototype = Module.prototype;
+}
+
 // A new page of `browser` (or of a context) under watch, and the messages
 // of the policy violations that the console reports.
 export async function watchedPage(owner, options = {}) {
@@ -67,6 +83,7 @@ export async function watchedPage(owner, options = {}) {
       consoleViolations.push(message.text());
   });
   await page.addInitScript(pageWatch);
+  await page.addInitScript(compileWatch);
   return { page, consoleViolations };
 }
 

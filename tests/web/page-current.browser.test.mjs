@@ -184,8 +184,9 @@ describe("the answer shown is the current input's", () => {
     );
     assert.equal(runNative(input).stdout.length, 16);
     assert.equal(await page.textContent("#exit-code"), String(runNative(input).exitCode));
-    // The page's own runs: the first answer and the switch to typed input.
-    assert.equal(runs, 2);
+    // The page's own runs that waited: the switch to typed input (the first
+    // answer is given at once, on an instance made in place).
+    assert.equal(runs, 1);
   });
 
   test("a worker that fails to start is said, and the next long input starts one", async () => {
@@ -330,9 +331,9 @@ describe("typed input, exactly", () => {
       document.getElementById("verdict").textContent.startsWith("Yes"),
     );
     await settled();
-    // It ran in the worker: the page's own runs, the first answer and the
-    // switch to typed input, did not count it.
-    assert.equal(await page.evaluate(() => window.programRuns.started), 2);
+    // It ran in the worker: the page's own runs that waited, the switch to
+    // typed input (the first answer is given at once), did not count it.
+    assert.equal(await page.evaluate(() => window.programRuns.started), 1);
     assert.match(await page.textContent("#link-note"), /too long to share/);
     assert.equal(new URL(page.url()).hash, "");
     assert.ok(page.url().length <= 2097152);

@@ -95,8 +95,9 @@ describe("a run that goes wrong never holds the page", () => {
     assert.equal(await page.textContent("#verdict"), "No: the segments do not meet.");
     const native = runNative(inputFromText(short));
     assert.equal(await page.textContent("#exit-code"), String(native.exitCode));
-    // The worker was handed the page's module and never fetched its own.
-    assert.equal(moduleLoads, 1);
+    // The module came with the page, and the worker was handed it: nothing
+    // fetched the module's file.
+    assert.equal(moduleLoads, 0);
   });
 
   test("a long input overtaken by another long one gets the later one's answer", async () => {
@@ -112,16 +113,12 @@ describe("a run that goes wrong never holds the page", () => {
     assert.equal(await page.textContent("#verdict"), "Yes: they cross at 2.000,2.000.");
   });
 
-  test("a module that failed to load once is loaded again at the next input", async () => {
-    let refused = 0;
-    await page.route("**/segments.wasm", (route) => {
-      if (refused++ > 0) return route.continue();
-      return route.fulfill({ status: 503, body: "busy" });
-    });
+  test("a module that failed to compile once is compiled again at the next input", async () => {
+    await page.addInitScript(() => window.failNextCompile());
     await page.goto(served.url);
     await page.waitForSelector("#answer[data-outcome]");
     await settled();
-    assert.match(await page.textContent("#verdict"), /could not be loaded: .*503/);
+    assert.match(await page.textContent("#verdict"), /could not be loaded: .*Out of memory/);
     await page.fill("#ax", "1");
     await page.waitForFunction(
       () => document.getElementById("answer").dataset.outcome === "answer",

@@ -26,7 +26,9 @@ import { fitLabels } from "./fit-labels.js";
 import { latestOnly } from "./latest-only.js";
 import { runOffThread } from "./off-thread.js";
 import { fittedView, PICTURE_SIZE, pictureTree } from "./picture.js";
-import { programLoader, runProgram } from "./run.js";
+import { programLoader, runProgram, runProgramNow } from "./run.js";
+// The program's module, shipped inside this script (tools/build-web.mjs).
+import moduleText from "segments-module";
 import { drawInto } from "./svg.js";
 
 const DEFAULT_CASE = { mode: "points", values: [0, 0, 2, 2, 0, 2, 2, 0] };
@@ -70,7 +72,9 @@ let shown = { points: null, view: null, reading: null };
 let loadedNow = null;
 let heldView = null;
 let valueAxis = "x";
-const program = programLoader("segments.wasm");
+const program = programLoader(() => Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0)));
+// The first answer is given at once, before the page is first drawn.
+let firstRun = true;
 
 function inputOf(snapshot) {
   if (snapshot.mode === "points") return inputFromValues(snapshot.values);
@@ -200,9 +204,9 @@ function pause(ms, signal) {
   });
 }
 
-async function loadedProgram() {
+function loadedProgram() {
   try {
-    loadedNow = await program();
+    loadedNow = program();
     return loadedNow;
   } catch (error) {
     throw new Error(`the program could not be loaded: ${error.message}`, { cause: error });
@@ -210,9 +214,10 @@ async function loadedProgram() {
 }
 
 async function run(loaded, input, signal) {
-  return input.length > LARGE_INPUT
-    ? runOffThread(loaded, input, signal)
-    : runProgram(loaded, input);
+  if (input.length > LARGE_INPUT) return runOffThread(loaded, input, signal);
+  if (!firstRun) return runProgram(loaded, input);
+  firstRun = false;
+  return runProgramNow(loaded, input);
 }
 
 // While a long input runs, nothing of an earlier answer stays on screen.
@@ -226,8 +231,7 @@ function showRunning(input) {
 // overtook it (`overtaken()`, and `signal` aborted), whose run comes next.
 async function showCase(given, overtaken, signal) {
   if (given.problem) return showProblem(given);
-  const loaded = await loadedProgram();
-  if (overtaken()) return;
+  const loaded = loadedProgram();
   const snapshot = readTexts(loaded, given);
   if (snapshot.problem) return showProblem(snapshot);
   const input = inputOf(snapshot);
