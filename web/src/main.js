@@ -72,7 +72,10 @@ let shown = { points: null, view: null, reading: null };
 let loadedNow = null;
 let heldView = null;
 let valueAxis = "x";
-const program = programLoader(() => Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0)));
+// Decoded by the browser's own base64 reader where it has one.
+const moduleBytes = () =>
+  Uint8Array.fromBase64?.(moduleText) ?? Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0));
+const program = programLoader(moduleBytes);
 // The first answer is given at once, before the page is first drawn.
 let firstRun = true;
 
