@@ -5,43 +5,18 @@
 // included, and none is written longer than a browser opens. A point moved
 // in typed input keeps the text, or asks.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import { inputKey } from "../../web/src/bytes.js";
 import { FIELD_IDS } from "../../web/src/fields.js";
 import { inputFromText, inputFromValues } from "../../web/src/input.js";
-import {
-  policyViolations,
-  runNative,
-  startBrowser,
-  startServer,
-  watchedPage,
-} from "./browser-support.mjs";
+import { freshPageEachTest, runNative } from "./browser-support.mjs";
 
-let browser;
 let served;
-let watched;
 let page;
 
-before(async () => {
-  served = await startServer();
-  browser = await startBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
-
 // A fresh page for each test, its policy checked when the test is done.
-beforeEach(async () => {
-  if (watched) {
-    assert.deepEqual(await policyViolations(watched), []);
-    await watched.page.close();
-  }
-  watched = await watchedPage(browser);
-  page = watched.page;
-});
+freshPageEachTest((current) => ({ page, served } = current));
 
 async function open(fragment = "") {
   await page.goto(`${served.url}${fragment}`);

@@ -3,41 +3,17 @@
 // shows is the current input's answer or nothing, and a later input is never
 // kept waiting behind an earlier one.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import { inputKey } from "../../web/src/bytes.js";
 import { inputFromText } from "../../web/src/input.js";
-import {
-  policyViolations,
-  runNative,
-  startBrowser,
-  startServer,
-  watchedPage,
-} from "./browser-support.mjs";
+import { freshPageEachTest, runNative } from "./browser-support.mjs";
 
-let browser;
 let served;
-let watched;
 let page;
 
-before(async () => {
-  served = await startServer();
-  browser = await startBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
-
-beforeEach(async () => {
-  if (watched) {
-    assert.deepEqual(await policyViolations(watched), []);
-    await watched.page.close();
-  }
-  watched = await watchedPage(browser);
-  page = watched.page;
-});
+// A fresh page for each test, its policy checked when the test is done.
+freshPageEachTest((current) => ({ page, served } = current));
 
 async function settled() {
   await page.waitForFunction(() => !document.getElementById("answer").hasAttribute("aria-busy"));
