@@ -36,7 +36,7 @@ function stopWorker(target) {
   if (worker === target) worker = null;
 }
 
-// { stdout, stderr, exitCode } of one run of `program` (loadProgram's) on
+// { stdout, stderr, exitCode } of one run of `program` (compileProgram's, web/src/run.js) on
 // `input`, as runProgram gives; `signal` aborted stops the run and rejects
 // with an AbortError.
 export function runOffThread(program, input, signal) {
