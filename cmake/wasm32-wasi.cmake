@@ -1,6 +1,6 @@
 # The wasm target: a WebAssembly module for WASI (preview 1), built by Debian's
 # clang against Debian's wasi-libc and libc++ for wasm32-wasi, linked by
-# wasm-ld, and run under Node's own WASI by tools/wasi-run.mjs. LLVM's major
+# wasm-ld, and run under Node's own WASI by tools/wasi-run. LLVM's major
 # version, for these tools and the proofs', is tools/llvm-version.
 set(CMAKE_SYSTEM_NAME WASI)
 # CMake's description of the system: cmake/Platform/WASI.cmake.
@@ -25,6 +25,6 @@ set(CMAKE_OBJDUMP llvm-objdump-${segments_llvm_version})
 set(CMAKE_STRIP llvm-strip-${segments_llvm_version})
 
 # Every test runs the module through Node's WASI.
-set(CMAKE_CROSSCOMPILING_EMULATOR node ${CMAKE_CURRENT_LIST_DIR}/../tools/wasi-run.mjs)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wasi-run)
 
 set(SEGMENTS_C_LIBRARY wasi-libc)

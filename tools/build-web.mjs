@@ -1,7 +1,11 @@
 // Builds the page into one folder that a plain static server can serve:
-// the bundled module and its worker (esbuild), the HTML, the CSS and the program module.
+// the bundled module and its worker (esbuild), the HTML, the CSS and the
+// program module. The page's script carries the program module inside it
+// (the import "segments-module", its bytes in base64), so that the page
+// fetches nothing more before its first answer; the module's file is there
+// too, for whatever runs it outside the page.
 //   node tools/build-web.mjs PROGRAM.wasm OUT-DIR
-import { copyFileSync, existsSync, mkdirSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import process from "node:process";
 
@@ -18,6 +22,19 @@ if (!existsSync(programPath)) {
 }
 
 mkdirSync(outDir, { recursive: true });
+const programModule = {
+  name: "segments-module",
+  setup(build) {
+    build.onResolve({ filter: /^segments-module$/ }, () => ({
+      path: programPath,
+      namespace: "segments-module",
+    }));
+    build.onLoad({ filter: /.*/, namespace: "segments-module" }, () => ({
+      contents: `export default ${JSON.stringify(readFileSync(programPath).toString("base64"))};`,
+      loader: "js",
+    }));
+  },
+};
 // The page's module, and the worker that runs the program on long input.
 await build({
   entryPoints: [
@@ -31,6 +48,7 @@ await build({
   sourcemap: true,
   outdir: outDir,
   logLevel: "warning",
+  plugins: [programModule],
 });
 copyFileSync("web/index.html", join(outDir, "index.html"));
 copyFileSync("web/style.css", join(outDir, "style.css"));

@@ -19,8 +19,21 @@ try {
   process.exit(2);
 }
 
+// A module that can't be read or is no WebAssembly is a failure of the host.
+function loadedModule(path) {
+  try {
+    return compileProgram(path);
+  } catch (error) {
+    const why = error.code
+      ? `cannot read it (${error.code})`
+      : `no WebAssembly module (${error.message})`;
+    // tools/wasi-run.mjs says it in one line, and ends with its own code.
+    throw Object.assign(new Error(why), { hostFailure: `${path}: ${why}` });
+  }
+}
+
+const program = loadedModule(modulePath);
 try {
-  const program = compileProgram(modulePath);
   process.exitCode = runInstance(
     program,
     [basename(modulePath), ...args],

@@ -2,7 +2,10 @@
 // runs: standard input, output and error are descriptors 0, 1 and 2, the
 // arguments follow the module's path, and the module's exit code is the
 // process's. A trap is handed back to the module (tools/wasi-instance.mjs).
-//   node tools/wasi-run.mjs MODULE.wasm [ARGS...]
+//   tools/wasi-run MODULE.wasm [ARGS...]
+// tools/wasi-run starts this file under a Node that never opens its
+// inspector on SIGUSR1; what follows on SIGUSR1 is for a Node that starts
+// this file itself (node tools/wasi-run.mjs), which has a window of its own.
 // A standard descriptor that was closed when Node started reaches Node as
 // /dev/null; SEGMENTS_CLOSED_DESCRIPTORS=0,1 (any of 0, 1 and 2, as the
 // starter closed them) gives the module those descriptors not open instead

@@ -30,6 +30,10 @@ bool IsDirectory(Handle handle) {
     return wasi::FileTypeCall(static_cast<int>(handle), &fileType) == 0 && fileType == wasi::FileTypeDirectory;
 }
 
+// A directory opens for reading only, so Linux refuses a write on it with
+// EBADF, where a host refuses it as "not capable".
+constexpr std::uint32_t BadDescriptorCode = 9;
+
 // A write that takes no byte of a nonzero count says nothing of why, and
 // trying again would only loop; it counts as a device that failed (EIO, as
 // on Linux).
@@ -70,6 +74,7 @@ bool WriteBytes(Handle handle, const std::uint8_t* bytes, std::uint32_t count) {
         std::uint32_t put = 0;
         const std::uint16_t error = wasi::WriteCall(static_cast<int>(handle), bytes, count, &put);
         if (error == WasiInterrupted) continue;
+        if (error == WasiNotCapable && IsDirectory(handle)) return FailWith(BadDescriptorCode);
         if (error != 0) return Fail(error);
         if (put == 0) return FailWith(NoProgressCode);
         bytes += put;

@@ -119,6 +119,18 @@ class OutputThatCannotBeWritten(unittest.TestCase):
                     self.assertEqual(outcome.exit_code, exit_code)
                     self.assertEqual(os.path.getsize(path), 0)
 
+    def test_directory_as_standard_output(self):
+        # A directory opens for reading only, so writing the answer out fails
+        # with EBADF 9, as for any read-only descriptor.
+        read_only = platforms.os_failure("read_only_output")
+        with tempfile.TemporaryDirectory() as workdir:
+            directory = os.open(workdir, os.O_RDONLY | os.O_DIRECTORY)
+            try:
+                outcome = launch.run_program(COMMAND, b"0 0 2 2\n0 2 2 0\n\n", stdout_to=directory, deadline=DEADLINE)
+            finally:
+                os.close(directory)
+        self.assertEqual(outcome.exit_code, read_only)
+
 
 class InputThatCannotBeRead(unittest.TestCase):
     def test_directory_as_standard_input(self):

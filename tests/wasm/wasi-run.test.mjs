@@ -11,36 +11,49 @@ import { test } from "node:test";
 const Program = process.env.SEGMENTS_PROGRAM ?? "build/wasm/segments.wasm";
 const TrapProgram =
   process.env.SEGMENTS_TRAP_PROGRAM ?? "build/wasm/tests/wasm/wasm_trap_program.wasm";
-const Runner = new URL("../../tools/wasi-run.mjs", import.meta.url).pathname;
+const Runner = new URL("../../tools/wasi-run", import.meta.url).pathname;
 
-test("SIGUSR1 while the module waits for input ends the run by that signal, and opens no inspector", async () => {
-  const run = spawn("node", [Runner, Program], { stdio: ["pipe", "pipe", "pipe"] });
+// Words that Node writes to standard error whenever it starts its inspector,
+// or fails to for a port in use.
+const InspectorStarted = /Debugger listening|Starting inspector/;
+
+// Runs the runner on a crossing, its input written `inputAfter` ms after the
+// start, and SIGUSR1 sent `signalAfter` ms after it.
+async function runWithSigusr1(signalAfter, inputAfter) {
+  const run = spawn(Runner, [Program], { stdio: ["pipe", "pipe", "pipe"] });
   let stdout = "";
   let stderr = "";
   run.stdout.on("data", (bytes) => (stdout += bytes));
   run.stderr.on("data", (bytes) => (stderr += bytes));
-  // The first line is read once the module runs; the run then waits for the second.
-  run.stdin.write("0 0 2 2\n");
-  await new Promise((resolve) => setTimeout(resolve, 500));
+  // A runner that the signal ended takes no input.
+  run.stdin.on("error", () => {});
+  await new Promise((resolve) => setTimeout(resolve, signalAfter));
   run.kill("SIGUSR1");
-  // A runner that lived on would end with the answer once its input ends.
-  setTimeout(() => run.stdin.end("0 2 2 0\n"), 2000).unref();
+  setTimeout(() => run.stdin.end("0 0 2 2\n0 2 2 0\n"), inputAfter).unref();
   const [code, signal] = await once(run, "exit");
-  assert.deepEqual([code, signal], [null, "SIGUSR1"]);
-  assert.equal(stdout, "");
-  assert.doesNotMatch(stderr, /Debugger listening/);
+  return { code, signal, stdout, stderr };
+}
+
+// Before Node starts, the signal ends the shell that starts it; once Node
+// runs, it has no effect, and the run gives its answer.
+const EndedBySignal = [null, "SIGUSR1", ""];
+const Answered = [0, null, "Yes\r\n1.000,1.000"];
+
+test("SIGUSR1 while the module waits for input opens no inspector, and the run goes on", async () => {
+  const run = await runWithSigusr1(500, 500);
+  assert.doesNotMatch(run.stderr, InspectorStarted);
+  assert.deepEqual([run.code, run.signal, run.stdout], Answered);
 });
 
-test("SIGUSR1 while Node starts, before the runner's first line, still ends the run by that signal", async () => {
-  for (const delay of [0, 10, 30, 60]) {
-    const run = spawn("node", [Runner, Program], { stdio: ["pipe", "pipe", "ignore"] });
-    let stdout = "";
-    run.stdout.on("data", (bytes) => (stdout += bytes));
-    await new Promise((resolve) => setTimeout(resolve, delay));
-    run.kill("SIGUSR1");
-    setTimeout(() => run.stdin.end("0 0 2 2\n0 2 2 0\n"), 2000).unref();
-    const [code, signal] = await once(run, "exit");
-    assert.deepEqual([code, signal, stdout], [null, "SIGUSR1", ""], `SIGUSR1 after ${delay} ms`);
+test("SIGUSR1 at every millisecond from 0 to 100 after the start never opens the inspector", async () => {
+  for (let delay = 0; delay <= 100; delay++) {
+    const run = await runWithSigusr1(delay, 0);
+    assert.doesNotMatch(run.stderr, InspectorStarted, `SIGUSR1 after ${delay} ms`);
+    const ending = [run.code, run.signal, run.stdout];
+    assert.ok(
+      [EndedBySignal, Answered].some((expected) => expected.every((part, i) => part === ending[i])),
+      `SIGUSR1 after ${delay} ms: ${JSON.stringify(ending)}`,
+    );
   }
 });
 
@@ -48,7 +61,7 @@ test("SIGUSR1 while Node starts, before the runner's first line, still ends the 
 const HostFailureExitCode = 250;
 
 function underLimit(limit) {
-  return spawnSync("sh", ["-c", `ulimit ${limit} && exec node "$0" "$1"`, Runner, Program], {
+  return spawnSync("sh", ["-c", `ulimit ${limit} && exec "$0" "$1"`, Runner, Program], {
     input: "0 0 2 2\n0 2 2 0\n",
     encoding: "latin1",
   });
@@ -73,19 +86,37 @@ function descriptorEnding(run) {
   return `exit ${run.status}, ${JSON.stringify(run.stdout)}`;
 }
 
-test("under descriptor limits from 24 down to 3: the answer, then the runner's one line, then Node's own failure", () => {
+// The runner's own line shows only in a band where Node has started but
+// the runner can't load; a Node that needs more descriptors to start than
+// the runner does has no such band.
+test("under descriptor limits from 24 down to 3: the answer, then (maybe) the runner's one line, then Node's own failure", () => {
   const endings = [];
   for (let limit = 24; limit >= 3; limit--)
     endings.push(descriptorEnding(underLimit(`-n ${limit}`)));
   const bands = endings.filter((ending, at) => ending !== endings[at - 1]);
-  assert.deepEqual(bands, ["whole", "said", "Node"], endings.join(", "));
+  const expected = bands.includes("said") ? ["whole", "said", "Node"] : ["whole", "Node"];
+  assert.deepEqual(bands, expected, endings.join(", "));
 });
 
 test("a trap whose stack shows no frame of the module still has its whole message, at location 1", () => {
-  const run = spawnSync("node", ["--stack-trace-limit=0", Runner, TrapProgram, "out-of-bounds"], {
+  const run = spawnSync(Runner, [TrapProgram, "out-of-bounds"], {
+    env: { ...process.env, NODE_OPTIONS: "--stack-trace-limit=0" },
     input: "",
     encoding: "latin1",
   });
   assert.equal(run.status, 216);
   assert.equal(run.stdout, "Yes\r\nRuntime error 216 at 00000001\0\r\n");
+});
+
+test("a module that is missing or no WebAssembly is said in one line, with the host's exit code", () => {
+  for (const module of ["/nonexistent/segments.wasm", new URL(import.meta.url).pathname]) {
+    const run = spawnSync(Runner, [module], { input: "", encoding: "latin1" });
+    assert.equal(run.status, HostFailureExitCode, module);
+    assert.equal(run.stdout, "", module);
+    assert.match(
+      run.stderr,
+      /^wasi-run: [^\n]*(cannot read it|no WebAssembly module)[^\n]*\n$/,
+      module,
+    );
+  }
 });

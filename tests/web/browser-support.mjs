@@ -1,9 +1,11 @@
 // What the browser test and the page benchmark share: the built page served
 // on 127.0.0.1, Debian's chromium driven by playwright-core, and the native
 // program to compare with.
+import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import process from "node:process";
+import { after, before, beforeEach } from "node:test";
 
 import { chromium } from "playwright-core";
 
@@ -57,6 +59,22 @@ function pageWatch() {
   };
 }
 
+// A test may make the page's next compilation of the module fail
+// (`failNextCompile()`), as where memory runs out.
+function compileWatch() {
+  let fail = false;
+  window.failNextCompile = () => (fail = true);
+  const Module = WebAssembly.Module;
+  WebAssembly.Module = function (...args) {
+    if (fail) {
+      fail = false;
+      throw new RangeError("WebAssembly.Module(): Out of memory");
+    }
+    return new Module(...args);
+  };
+  WebAssembly.Module.prototype = Module.prototype;
+}
+
 // A new page of `browser` (or of a context) under watch, and the messages
 // of the policy violations that the console reports.
 export async function watchedPage(owner, options = {}) {
@@ -67,6 +85,7 @@ export async function watchedPage(owner, options = {}) {
       consoleViolations.push(message.text());
   });
   await page.addInitScript(pageWatch);
+  await page.addInitScript(compileWatch);
   return { page, consoleViolations };
 }
 
@@ -74,6 +93,31 @@ export async function watchedPage(owner, options = {}) {
 export async function policyViolations(watched) {
   const seen = await watched.page.evaluate(() => window.cspViolations ?? []);
   return [...seen, ...watched.consoleViolations];
+}
+
+// The hooks of a test file that takes a fresh page for each test, served
+// and watched, its policy checked when the test is done: `use({ page,
+// served })` is called with each new page.
+export function freshPageEachTest(use) {
+  let browser;
+  let served;
+  let watched;
+  before(async () => {
+    served = await startServer();
+    browser = await startBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    served?.server.close();
+  });
+  beforeEach(async () => {
+    if (watched) {
+      assert.deepEqual(await policyViolations(watched), []);
+      await watched.page.close();
+    }
+    watched = await watchedPage(browser);
+    use({ page: watched.page, served });
+  });
 }
 
 export async function startServer() {

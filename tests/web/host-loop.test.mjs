@@ -38,8 +38,8 @@ async function onPage(ending) {
   return runProgram(program, new Uint8Array());
 }
 
-function underNode(ending, nodeOptions = []) {
-  return spawnSync("node", [...nodeOptions, "tools/wasi-run.mjs", modulePath(ending)], {
+function underNode(ending) {
+  return spawnSync("tools/wasi-run", [modulePath(ending)], {
     input: "",
     encoding: "latin1",
   });

@@ -72,4 +72,27 @@ describe("the latest request only", () => {
     await request();
     assert.deepEqual(events, ["busy", "run", "idle", "busy", "run", "idle"]);
   });
+
+  test("a later request aborts the run's signal at once; the next run's is fresh", async () => {
+    const signals = [];
+    let release;
+    const request = latestOnly((overtaken, signal) => {
+      signals.push(signal);
+      // Work that waits on something that never ends, but for its signal.
+      if (signals.length === 1)
+        return new Promise((done) => signal.addEventListener("abort", () => done()));
+      return new Promise((done) => (release = done));
+    });
+    const settled = request();
+    await turn();
+    assert.equal(signals[0].aborted, false);
+    request();
+    assert.equal(signals[0].aborted, true, "aborted by the request itself, not later");
+    await turn();
+    assert.equal(signals.length, 2);
+    assert.equal(signals[1].aborted, false);
+    release();
+    await settled;
+    assert.equal(signals[1].aborted, false);
+  });
 });

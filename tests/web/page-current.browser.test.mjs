@@ -5,44 +5,18 @@
 // included, and none is written longer than a browser opens. A point moved
 // in typed input keeps the text, or asks.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import { inputKey } from "../../web/src/bytes.js";
+import { FIELD_IDS } from "../../web/src/fields.js";
 import { inputFromText, inputFromValues } from "../../web/src/input.js";
-import {
-  policyViolations,
-  runNative,
-  startBrowser,
-  startServer,
-  watchedPage,
-} from "./browser-support.mjs";
+import { freshPageEachTest, runNative } from "./browser-support.mjs";
 
-const FIELD_IDS = ["ax", "ay", "bx", "by", "cx", "cy", "dx", "dy"];
-
-let browser;
 let served;
-let watched;
 let page;
 
-before(async () => {
-  served = await startServer();
-  browser = await startBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
-
 // A fresh page for each test, its policy checked when the test is done.
-beforeEach(async () => {
-  if (watched) {
-    assert.deepEqual(await policyViolations(watched), []);
-    await watched.page.close();
-  }
-  watched = await watchedPage(browser);
-  page = watched.page;
-});
+freshPageEachTest((current) => ({ page, served } = current));
 
 async function open(fragment = "") {
   await page.goto(`${served.url}${fragment}`);
@@ -185,8 +159,9 @@ describe("the answer shown is the current input's", () => {
     );
     assert.equal(runNative(input).stdout.length, 16);
     assert.equal(await page.textContent("#exit-code"), String(runNative(input).exitCode));
-    // The page's own runs: the first answer and the switch to typed input.
-    assert.equal(runs, 2);
+    // The page's own runs that waited: the switch to typed input (the first
+    // answer is given at once, on an instance made in place).
+    assert.equal(runs, 1);
   });
 
   test("a worker that fails to start is said, and the next long input starts one", async () => {
@@ -243,9 +218,13 @@ describe("the answer shown is the current input's", () => {
 describe("cases that make no case say why", () => {
   const REJECTED = [
     ["#points=1,2,3,4,5,6,7", /holds 7 values; a case has 8/],
-    ["#points=0,0,2147483648,2,0,2,2,0", /B x, "2147483648", is out of range/],
-    ["#points=0,0,0x10,2,0,2,2,0", /B x, "0x10", is hexadecimal/],
-    ["#raw=0%200%202%202%E2%90%8D", /holds the character ␍ .* can't show that input exactly/],
+    [
+      "#points=0,0,2147483648,2,0,2,2,0",
+      /B x, "2147483648", is no number the program reads \(error 106\)/,
+    ],
+    ["#points=0,0,1%202,2,0,2,2,0", /B x, "1 2", holds more than one number/],
+    ["#points=0,,2,2,0,2,2,0", /A y, "", is empty/],
+    ["#points=0,0,2,2,0,2,2,0,9", /holds 9 values; a case has 8/],
   ];
   for (const [fragment, words] of REJECTED) {
     test(`a rejected link keeps its URL and says why: ${fragment}`, async () => {
@@ -264,7 +243,7 @@ describe("cases that make no case say why", () => {
     await open();
     await page.fill("#bx", "abc");
     await settled();
-    assert.match(await verdict(), /^B x, "abc", is not an integer\.$/);
+    assert.match(await verdict(), /^B x, "abc", is no number the program reads \(error 106\)/);
     assert.equal(await page.getAttribute("#bx", "aria-invalid"), "");
     assert.equal(await page.textContent("#output-bytes"), "");
     assert.equal(await page.isVisible("#picture"), false);
@@ -327,9 +306,9 @@ describe("typed input, exactly", () => {
       document.getElementById("verdict").textContent.startsWith("Yes"),
     );
     await settled();
-    // It ran in the worker: the page's own runs, the first answer and the
-    // switch to typed input, did not count it.
-    assert.equal(await page.evaluate(() => window.programRuns.started), 2);
+    // It ran in the worker: the page's own runs that waited, the switch to
+    // typed input (the first answer is given at once), did not count it.
+    assert.equal(await page.evaluate(() => window.programRuns.started), 1);
     assert.match(await page.textContent("#link-note"), /too long to share/);
     assert.equal(new URL(page.url()).hash, "");
     assert.ok(page.url().length <= 2097152);

@@ -6,24 +6,15 @@ import { describe, test } from "node:test";
 
 import { byteTokens, inputKey, spokenBytes, visibleBytes } from "../../web/src/bytes.js";
 import { verdictText } from "../../web/src/describe.js";
-import { fieldsProblem, fragmentOf, parseFragment } from "../../web/src/fragment.js";
+import { INT32_MAX as MAX, INT32_MIN as MIN } from "../../web/src/fields.js";
+import { fragmentOf, parseFragment } from "../../web/src/fragment.js";
 import { pairShape } from "../../web/src/geometry.js";
-import {
-  CR_MARK,
-  inputFromText,
-  rewriteValues,
-  inputFromValues,
-  parseField,
-  pointsFromValues,
-  valuesFromInput,
-} from "../../web/src/input.js";
+import { CR_MARK, inputFromText, inputFromValues, pointsFromValues } from "../../web/src/input.js";
 import { parseAnswer } from "../../web/src/output.js";
 import { pictureTree, PICTURE_SIZE } from "../../web/src/picture.js";
 import { fitView, gridStep, snapToInteger, tickLabels, ticksBetween } from "../../web/src/scale.js";
 
 const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
-const MIN = -2147483648;
-const MAX = 2147483647;
 
 describe("output bytes made visible", () => {
   test("every byte outside printable ASCII is named, and nothing else", () => {
@@ -119,85 +110,6 @@ describe("standard input", () => {
     assert.equal(visibleBytes(inputFromText("é")), "<\\xC3><\\xA9>");
   });
 
-  test("a token of any length is measured, not decoded, before it is read", () => {
-    const long = bytes(`0 0 ${"1".repeat(200000)} 2\n0 2 2 0\n`);
-    assert.equal(valuesFromInput(long), null);
-  });
-
-  test("a moved point's numbers are rewritten where they stand", () => {
-    const cases = [
-      [
-        "1 2 3 4\r\n5 66 7 8\n",
-        [
-          [4, 9],
-          [5, -100],
-        ],
-        "1 2 3 4\r\n9 -100 7 8\n",
-      ],
-      [
-        "  $10\t0x1 3 4 junk\n5 6 7 8",
-        [
-          [0, -7],
-          [1, 0],
-        ],
-        "  -7\t0 3 4 junk\n5 6 7 8",
-      ],
-      [
-        "1 2\n",
-        [
-          [2, 5],
-          [3, 5],
-        ],
-        null,
-      ],
-      [
-        "1 abc 3 4\n5 6 7 8\n",
-        [
-          [0, 5],
-          [1, 5],
-        ],
-        null,
-      ],
-    ];
-    for (const [text, changes, rewritten] of cases) {
-      const result = rewriteValues(bytes(text), changes);
-      assert.equal(result && Buffer.from(result).toString("latin1"), rewritten, text);
-    }
-  });
-
-  test("a field takes a 32-bit integer and nothing else", () => {
-    const cases = [
-      ["0", 0],
-      [" -2147483648 ", MIN],
-      ["2147483647", MAX],
-      ["+5", 5],
-      ["-0", 0],
-      ["2147483648", null],
-      ["-2147483649", null],
-      ["1.5", null],
-      ["", null],
-      ["0x10", null],
-    ];
-    for (const [text, value] of cases) assert.equal(parseField(text), value, text);
-  });
-
-  test("the values read back from input bytes, as the program reads them", () => {
-    const cases = [
-      ["0 0 2 2\n0 2 2 0\n\n", [0, 0, 2, 2, 0, 2, 2, 0]],
-      ["0 0 2 2 9 9\r\n0 2\n2 0\n", [0, 0, 2, 2, 0, 2, 2, 0]],
-      ["$1F x1f 0X1F -$1\n$FFFFFFFF $80000000 +5 -0\n", [31, 31, 31, -1, -1, MIN, 5, 0]],
-      ["1 2\n", [1, 2, 0, 0, 0, 0, 0, 0]],
-      ["1 2 3 4\n5 6\x1a 7 8\n", [1, 2, 3, 4, 5, 6, 0, 0]],
-      ["", [0, 0, 0, 0, 0, 0, 0, 0]],
-      ["0 0 abc 2\n0 2 2 0\n", null],
-      ["0 0 2147483648 0\n", null],
-      ["0 0 $100000000 0\n", null],
-      ["1.5 0 0 0\n", null],
-    ];
-    for (const [text, values] of cases)
-      assert.deepEqual(valuesFromInput(bytes(text)), values, JSON.stringify(text));
-  });
-
   test("the points are A, B, C and D in input order", () => {
     assert.deepEqual(pointsFromValues([1, 2, 3, 4, 5, 6, 7, 8]), [
       { name: "A", x: 1, y: 2 },
@@ -211,7 +123,6 @@ describe("standard input", () => {
 describe("the URL fragment", () => {
   test("a case survives the trip through the fragment", () => {
     const cases = [
-      { mode: "points", values: [MIN, MAX, 0, -1, 2, 3, 4, 5] },
       { mode: "raw", text: "0 0 abc 2\n0 2 2 0\n\x1a+&=#%", lineEnd: "lf" },
       { mode: "raw", text: "1 2 3 4\n", lineEnd: "crlf" },
       { mode: "raw", text: "1 2 3 4\n5\n", lineEnd: "cr" },
@@ -219,6 +130,12 @@ describe("the URL fragment", () => {
       { mode: "raw", text: "", lineEnd: "lf" },
     ];
     for (const state of cases) assert.deepEqual(parseFragment(fragmentOf(state)), state);
+    // The fields' values come back as their texts, for the program to read.
+    const values = [MIN, MAX, 0, -1, 2, 3, 4, 5];
+    assert.deepEqual(parseFragment(fragmentOf({ mode: "points", values })), {
+      mode: "points",
+      texts: values.map(String),
+    });
   });
 
   test("a raw link holds, and opens as, the exact bytes", () => {
@@ -258,26 +175,52 @@ describe("the URL fragment", () => {
       ["#other=1", /names no case/],
       ["#points=1,2,3", /holds 3 values; a case has 8/],
       ["#points=1,2,3,4,5,6,7", /holds 7 values/],
-      ["#points=1,2,3,4,5,6,7,x", /D y, "x", is not an integer/],
-      ["#points=0,0,0,0,0,0,0,2147483648", /D y, "2147483648", is out of range/],
-      ["#points=0,0x10,0,0,0,0,0,0", /A y, "0x10", is hexadecimal/],
-      ["#points=0,,0,0,0,0,0,0", /A y, "", is empty/],
+      ["#points=1,2,3,4,5,6,7,8,9", /holds 9 values/],
     ];
     for (const [hash, words] of cases) {
       const state = parseFragment(hash);
       assert.match(state.problem, words, hash);
       assert.equal(state.texts.length, 8, hash);
     }
-    assert.match(parseFragment("#raw=1%20%E2%90%8D").problem, /can't show that input exactly/);
   });
 
-  test("fields that make no case are linked as they are", () => {
-    const texts = ["0", "0x10", "2", "2", "0", "2", "2", ""];
-    const state = parseFragment(
-      fragmentOf({ mode: "points", texts, problem: fieldsProblem(texts) }),
-    );
-    assert.deepEqual(state.texts, texts);
-    assert.match(state.problem, /A y, "0x10", is hexadecimal.*D y, "", is empty/);
+  test("a raw link's escapes are bytes and nothing else is decoded", () => {
+    const bytes = (...list) => Uint8Array.from(list);
+    const ascii = (text) => new TextEncoder().encode(text);
+    // [fragment, the bytes it runs, what the page says of it]
+    const cases = [
+      ["#raw=+5+0+2+2%0A0+2+2+0%0A", ascii("+5+0+2+2\n0+2+2+0\n"), undefined],
+      ["#raw=50%+1%4", ascii("50%+1%4"), undefined],
+      ["#raw=%FF", bytes(0xff), /no UTF-8 text/],
+      ["#raw=1%C0%80", bytes(0x31, 0xc0, 0x80), /no UTF-8 text/],
+      ["#raw=%ED%A0%80%0A", bytes(0xed, 0xa0, 0x80, 0x0a), /no UTF-8 text/],
+      ["#raw=1%20%E2%90%8D", bytes(0x31, 0x20, 0xe2, 0x90, 0x8d), /shows as a CR byte/],
+      ["#raw=A&raw=B", ascii("A"), /"raw=B" was left aside/],
+      ["#x=1&raw=A%0A&crlf=1", ascii("A\r\n"), /"x=1" was left aside/],
+    ];
+    for (const [hash, input, notice] of cases) {
+      const state = parseFragment(hash);
+      const ran = state.bytes ?? inputFromText(state.text, state.lineEnd);
+      assert.deepEqual(ran, input, hash);
+      if (notice) assert.match(state.notice, notice, hash);
+      else assert.equal(state.notice, undefined, hash);
+      // The link written back holds the same bytes.
+      const again = parseFragment(fragmentOf(state));
+      assert.deepEqual(again.bytes ?? inputFromText(again.text, again.lineEnd), input, hash);
+    }
+  });
+
+  test("a points link runs its eight values and says what it left aside", () => {
+    const state = parseFragment("#points=0,0,2,2,0,2,2,0&x=1");
+    assert.deepEqual(state.texts, ["0", "0", "2", "2", "0", "2", "2", "0"]);
+    assert.match(state.notice, /"x=1" was left aside/);
+    assert.match(parseFragment("#points=0,0,2,2,0,2,2,0,9").problem, /holds 9 values/);
+  });
+
+  test("fields not yet read, or that make no case, are linked as they are", () => {
+    const texts = ["0", "0x10", "2", "2", "0", "2 3", "2", ""];
+    const state = parseFragment(fragmentOf({ mode: "points", texts }));
+    assert.deepEqual(state, { mode: "points", texts });
   });
 });
 

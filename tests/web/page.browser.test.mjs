@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { inputKey } from "../../web/src/bytes.js";
+import { FIELD_IDS, INT32_MAX as MAX, INT32_MIN as MIN } from "../../web/src/fields.js";
 import { inputFromText, inputFromValues } from "../../web/src/input.js";
 import {
   PAGE_DIR,
@@ -17,10 +18,6 @@ import {
   startServer,
   watchedPage,
 } from "./browser-support.mjs";
-
-const MIN = -2147483648;
-const MAX = 2147483647;
-const FIELD_IDS = ["ax", "ay", "bx", "by", "cx", "cy", "dx", "dy"];
 
 let browser;
 let served;

@@ -51,7 +51,7 @@ test(
     };
     for (const trap of TRAPS) {
       const page = await runProgram(program, new Uint8Array(), ["trap_program", trap]);
-      const node = spawnSync("node", ["tools/wasi-run.mjs", TRAP_PROGRAM, trap], { input: "" });
+      const node = spawnSync("tools/wasi-run", [TRAP_PROGRAM, trap], { input: "" });
       assert.equal(
         Buffer.from(page.stdout).toString("latin1"),
         node.stdout.toString("latin1"),

@@ -3,6 +3,15 @@
 
 import { YES_WITHOUT_POINT } from "./geometry.js";
 
+// A text of the person's quoted in a message, shortened where it is long
+// (a field may hold a million digits), with its length then said.
+const QUOTE_LIMIT = 40;
+
+export function quoted(text) {
+  if (text.length <= QUOTE_LIMIT) return `"${text}"`;
+  return `"${text.slice(0, 24)}…${text.slice(-8)}" (${text.length} characters)`;
+}
+
 function at(p) {
   return `(${p.x}, ${p.y})`;
 }

@@ -1,14 +1,23 @@
 // Moves end points in the picture: a pointer drags a point's handle, the
-// arrow keys move a focused handle (by 1, or by a grid step with Shift).
-// Positions snap to integers; the picture calls back with the new point.
+// keys move a focused handle: the arrow keys by 1, or by a grid step with
+// Shift; Page Up and Page Down up and down by ten grid steps; Home and End
+// left and right by ten. The grid step is the one shown when the first key
+// was pressed, kept until the focus leaves the picture, so that a repeated
+// key moves by the same amount however the picture refits. Positions snap
+// to integers; the picture calls back with the new point.
 
 import { snapToInteger } from "./scale.js";
 
+// [dx, dy, the move's unit: "one", "step" with Shift, or "ten" steps].
 const KEY_STEPS = {
-  ArrowLeft: [-1, 0],
-  ArrowRight: [1, 0],
-  ArrowUp: [0, 1],
-  ArrowDown: [0, -1],
+  ArrowLeft: [-1, 0, "one"],
+  ArrowRight: [1, 0, "one"],
+  ArrowUp: [0, 1, "one"],
+  ArrowDown: [0, -1, "one"],
+  PageUp: [0, 1, "ten"],
+  PageDown: [0, -1, "ten"],
+  Home: [-1, 0, "ten"],
+  End: [1, 0, "ten"],
 };
 
 function pictureCoordinates(svg, event) {
@@ -23,8 +32,9 @@ function handleName(target) {
 }
 
 // `picture` gives the current view and points and takes the moves:
-// { view(), point(name), move(name, x, y), settle() }; move returns false
-// where it refuses the move.
+// { view(), point(name), move(name, x, y, { axis }), settle() }, where a
+// key's move names the axis it moved ("x" or "y"); move returns false where
+// it refuses the move.
 export function enableDragging(svg, picture) {
   let dragged = null;
   // The pointer is captured by the picture itself: each move redraws the
@@ -51,20 +61,29 @@ export function enableDragging(svg, picture) {
   };
   svg.addEventListener("pointerup", release);
   svg.addEventListener("pointercancel", release);
-  svg.addEventListener("keydown", (event) => onKey(event, picture));
+  let keyStep = null;
+  svg.addEventListener("keydown", (event) => {
+    if (!KEY_STEPS[event.key] || !handleName(event.target)) return;
+    keyStep = keyStep ?? picture.view().step;
+    onKey(event, picture, keyStep);
+  });
+  // A redraw replaces the focused handle and focuses the new one in the
+  // same task: only a focus still outside afterwards has left.
+  svg.addEventListener("focusout", () => {
+    setTimeout(() => {
+      if (!svg.contains(document.activeElement)) keyStep = null;
+    });
+  });
 }
 
-function onKey(event, picture) {
+function onKey(event, picture, gridStep) {
   const name = handleName(event.target);
-  const step = KEY_STEPS[event.key];
-  if (!name || !step) return;
+  const [dx, dy, unit] = KEY_STEPS[event.key];
   event.preventDefault();
-  const size = event.shiftKey ? picture.view().step : 1;
+  const size = unit === "ten" ? 10 * gridStep : unit === "one" && event.shiftKey ? gridStep : 1;
   const point = picture.point(name);
-  picture.move(
-    name,
-    snapToInteger(point.x + step[0] * size),
-    snapToInteger(point.y + step[1] * size),
-  );
+  picture.move(name, snapToInteger(point.x + dx * size), snapToInteger(point.y + dy * size), {
+    axis: dx ? "x" : "y",
+  });
   picture.settle();
 }

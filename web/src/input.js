@@ -1,20 +1,10 @@
 // The program's standard input: built from the eight fields or from the text
-// the user typed, and read back into the four end points for the picture.
+// the user typed; the points for the picture from the values the program
+// read (read-case.js).
 
-export const INT32_MIN = -2147483648;
-export const INT32_MAX = 2147483647;
-export const POINT_NAMES = ["A", "B", "C", "D"];
+import { POINT_NAMES } from "./fields.js";
 
 const encoder = new TextEncoder();
-
-// A field's text as a 32-bit integer, or null when it is not one.
-export function parseField(text) {
-  const trimmed = String(text).trim();
-  if (!/^[+-]?\d+$/.test(trimmed)) return null;
-  // "-0" is the integer 0, not the double -0.
-  const value = Number(trimmed) + 0;
-  return value >= INT32_MIN && value <= INT32_MAX ? value : null;
-}
 
 // The two statements' lines and the empty third line that the program
 // reads and ignores.
@@ -22,18 +12,6 @@ export function inputFromValues(values) {
   const first = values.slice(0, 4).join(" ");
   const second = values.slice(4, 8).join(" ");
   return encoder.encode(`${first}\n${second}\n\n`);
-}
-
-// Why a field's text is no 32-bit integer, in words, or null when it is one.
-export function fieldProblem(text) {
-  const trimmed = String(text).trim();
-  if (trimmed === "") return "is empty";
-  if (/^[+-]?(?:\$|0?[xX])[0-9a-fA-F]+$/.test(trimmed))
-    return "is hexadecimal; the fields take decimal integers (the exact standard input takes hexadecimal)";
-  if (!/^[+-]?\d+$/.test(trimmed)) return "is not an integer";
-  if (parseField(trimmed) === null)
-    return "is out of range: integers go from -2147483648 to 2147483647";
-  return null;
 }
 
 // A text area holds LF line ends only: each of them is sent as the chosen
@@ -68,78 +46,16 @@ export function textFromStdin(input, preferred = "lf") {
   return { text, lineEnd };
 }
 
-const LF = 10;
-const END_OF_INPUT = 26;
-const TOKEN_LIMIT = 32;
-const DECIMAL = /^[+-]?\d+$/;
-const HEXADECIMAL = /^([+-]?)(?:\$|0?[xX])([0-9a-fA-F]+)$/;
-
-function tokenValue(token) {
-  if (DECIMAL.test(token)) {
-    const value = Number(token) + 0;
-    return value >= INT32_MIN && value <= INT32_MAX ? value : null;
-  }
-  const hex = HEXADECIMAL.exec(token);
-  if (!hex) return null;
-  // Hexadecimal reaches every 32-bit pattern; a minus sign negates it.
-  const digits = parseInt(hex[2], 16);
-  if (digits > 0xffffffff) return null;
-  const pattern = digits | 0;
-  return hex[1] === "-" ? -pattern | 0 : pattern;
-}
-
-// Reads one statement: four integers (blanks, line ends included, are
-// skipped between them; the end of the input gives 0), then discards the
-// rest of the line. Returns each value with where its token lies (start and
-// end, null for a value the end of the input gave) and where the next
-// statement starts, or null for a token that is not an integer. A token is
-// measured before it is decoded: it may be megabytes long.
-function readStatement(bytes, start) {
-  const values = [];
-  let at = start;
-  while (values.length < 4) {
-    while (at < bytes.length && bytes[at] <= 32) at++;
-    let end = at;
-    while (end < bytes.length && bytes[end] > 32) end++;
-    if (at === end) {
-      values.push({ value: 0, start: null, end: null });
-      continue;
-    }
-    if (end - at > TOKEN_LIMIT) return null;
-    const value = tokenValue(String.fromCharCode(...bytes.subarray(at, end)));
-    if (value === null) return null;
-    values.push({ value, start: at, end });
-    at = end;
-  }
-  while (at < bytes.length && bytes[at] !== LF) at++;
-  return { values, next: at + 1 };
-}
-
-// The eight values as read, with their tokens' places, or null.
-function readValues(bytes) {
-  const stop = bytes.indexOf(END_OF_INPUT);
-  const data = stop < 0 ? bytes : bytes.subarray(0, stop);
-  const first = readStatement(data, 0);
-  const second = first && readStatement(data, Math.min(first.next, data.length));
-  return second ? [...first.values, ...second.values] : null;
-}
-
-// The eight values the program reads from these bytes, for drawing them, or
-// null where a token is malformed (the program then answers with an error).
-export function valuesFromInput(bytes) {
-  return readValues(bytes)?.map((read) => read.value) ?? null;
-}
-
 // The bytes with the values at `indexes` (of the eight) rewritten in
-// decimal, everything else kept; null where one of them has no token to
-// rewrite (the end of the input gave it) or the input is malformed.
-export function rewriteValues(bytes, changes) {
-  const read = readValues(bytes);
-  if (!read || changes.some(([index]) => read[index].start === null)) return null;
+// decimal, everything else kept, at the places of their tokens as the
+// program read them (readCase's `tokens`); null where one of them has no
+// token to rewrite (the end of the input gave it).
+export function rewriteValues(bytes, tokens, changes) {
+  if (changes.some(([index]) => tokens[index] === null)) return null;
   let result = bytes;
-  const fromLast = [...changes].sort(([a], [b]) => read[b].start - read[a].start);
+  const fromLast = [...changes].sort(([a], [b]) => tokens[b].start - tokens[a].start);
   for (const [index, value] of fromLast) {
-    const { start, end } = read[index];
+    const { start, end } = tokens[index];
     const token = encoder.encode(String(value));
     const next = new Uint8Array(result.length - (end - start) + token.length);
     next.set(result.subarray(0, start));

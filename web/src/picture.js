@@ -2,6 +2,7 @@
 // children }) for the two segments, their end points, the grid and the
 // crossing mark. Kept apart from the DOM so that it can be checked in Node.
 
+import { INT32_MAX, INT32_MIN } from "./fields.js";
 import { fitView, tickLabels } from "./scale.js";
 
 export const PICTURE_SIZE = 600;
@@ -109,8 +110,8 @@ function handle(view, point) {
     role: "slider",
     "aria-roledescription": "end point",
     "aria-label": `End point ${point.name}`,
-    "aria-valuemin": -2147483648,
-    "aria-valuemax": 2147483647,
+    "aria-valuemin": INT32_MIN,
+    "aria-valuemax": INT32_MAX,
     "aria-valuenow": point.x,
     "aria-valuetext": `x ${point.x}, y ${point.y}; the arrow keys move it`,
   };

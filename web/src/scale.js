@@ -2,6 +2,8 @@
 // both axes (so that angles are true), a margin around the points, and grid
 // lines at round steps with short labels.
 
+import { INT32_MAX, INT32_MIN } from "./fields.js";
+
 const MIN_SPAN = 10;
 const TARGET_LINES = 8;
 
@@ -96,5 +98,5 @@ export function tickLabels(ticks, step) {
 // integer point.
 export function snapToInteger(value) {
   // + 0 turns the -0 of a rounded small negative value into 0.
-  return Math.min(2147483647, Math.max(-2147483648, Math.round(value))) + 0;
+  return Math.min(INT32_MAX, Math.max(INT32_MIN, Math.round(value))) + 0;
 }
