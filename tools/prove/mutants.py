@@ -10,6 +10,7 @@ import os
 import shutil
 from dataclasses import dataclass
 
+import ieee_proofs
 import proofs
 import relation
 
@@ -124,6 +125,22 @@ MUTANTS = [
         "portable",
     ),
     Mutant(
+        "fault: ties rounded away from the even neighbour",
+        "extended/round_nearest_even.h",
+        "(static_cast<std::uint64_t>(below == Half) & (kept & 1));",
+        "(static_cast<std::uint64_t>(below == Half) & (~kept & 1));",
+        "ieee",
+        "soft",
+    ),
+    Mutant(
+        "fault: an integer converted one binade too high",
+        "extended/soft_convert.cpp",
+        "return Finite(negative, 63 - shift, magnitude << shift, 0, 0);",
+        "return Finite(negative, 64 - shift, magnitude << shift, 0, 0);",
+        "ieee",
+        "portable",
+    ),
+    Mutant(
         "refused: the conversion of the cross products kept out of line, its body unread",
         "extended/int128_to_extended.cpp",
         "extended::Extended extended::ExtendedFromInt128(Int128 value) {",
@@ -201,6 +218,7 @@ PROOFS = {
     "classifier": relation.classifier_proofs,
     "products": proofs.product_proofs,
     "helpers": proofs.helper_proofs,
+    "ieee": ieee_proofs.conversion_proofs,
 }
 
 COPIED = ("app", "extended", "platform")

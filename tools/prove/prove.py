@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import compile_ir  # noqa: E402
+import ieee_proofs  # noqa: E402
 import mutants  # noqa: E402
 import proofs  # noqa: E402
 import relation  # noqa: E402
@@ -64,6 +65,7 @@ def proof_jobs():
         jobs.append((f"{build} classifier samples", samples.sample_proofs, build))
     for build in ("portable", "soft"):
         jobs.append((f"{build} soft convert", soft_proofs.operation_proofs, (build, "convert")))
+        jobs.append((f"{build} conversions are IEEE 754", ieee_proofs.conversion_proofs, build))
     jobs.append(("reader tests", reader_tests, None))
     return jobs
 

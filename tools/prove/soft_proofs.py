@@ -31,6 +31,12 @@ def _any_division(function, kind, a, b):
     return (_WIDE_REMAINDER if kind.endswith("rem") else _WIDE_QUOTIENT)(a, b)
 
 
+def _unreplayed(model):
+    """The builtin form's counterexamples go through the uninterpreted
+    128-bit product and quotient: not shown to be inputs."""
+    return False, "through an uninterpreted 128-bit product or quotient, not replayed", []
+
+
 OPERATIONS = {
     "multiply": ("soft_multiply.cpp", ["ProveMultiply"]),
     "divide": ("soft_divide.cpp", ["ProveDivide"]),
@@ -51,5 +57,8 @@ def operation_proofs(build, operation, source_root, work_dir):
         if function.unconstrained_calls:
             raise llvm_reader.ReaderError(f"{name} calls {sorted(set(function.unconstrained_calls))}")
         shown = [function.values[parameter] for parameter, _ in function.parameters]
-        results += proofs.no_undefined_behaviour(f"{build}: soft {name[len('Prove'):]}", function, (), shown)
+        prefix = f"{build}: soft {name[len('Prove'):]}"
+        results += proofs.no_undefined_behaviour(
+            prefix, function, (), shown, None if build == "portable" else _unreplayed
+        )
     return results
