@@ -108,6 +108,42 @@ def to_double(module, build):
     return _claim(name, function, facts, holds(NEAREST), holds(TOWARD_ZERO), show)
 
 
+FROM_BITS = "_ZN8extended13software_form16ExtendedFromBitsENS_12ExtendedBitsE"
+FROM_INT64 = "_ZN8extended13software_form17ExtendedFromInt64El"
+
+
+def from_int128(module, build):
+    """ExtendedFromInt128 calls two one-line wrappers of the software form
+    (platform-facing code the proofs do not read): ExtendedFromBits, which
+    forwards to Pack, and ExtendedFromInt64, which forwards to
+    FromInt64Under. Each is modelled by the function it forwards to, read
+    from the same IR. The ExtendedBits record travels as its first eight
+    bytes (the flag in byte 0, the biased exponent in bytes 2 and 3) and
+    its significand."""
+
+    def fields(function):
+        whole = proofs.joined(function.result)
+        return (z3.Extract(63, 0, whole), z3.Extract(79, 64, whole))
+
+    def from_bits(packed, significand):
+        arguments = [z3.Extract(0, 0, packed), z3.ZeroExt(16, z3.Extract(31, 16, packed)), significand]
+        return fields(module.function("ExactPack", arguments=arguments))
+
+    def from_int64(value):
+        return fields(module.function("ExactFromInt64", arguments=[value]))
+
+    function = module.function("ExactFromInt128", calls={FROM_BITS: from_bits, FROM_INT64: from_int64})
+    low, high = [function.values[name] for name, _ in function.parameters]  # an __int128 travels low half first
+    value = z3.Concat(high, low)
+
+    def holds(mode):
+        return _same_extended(function, z3.fpToFP(mode, value, EXTENDED))
+
+    name = f"{build}: ExtendedFromInt128 is the rounding to FP(15,64)"
+    return _claim(name, function, [], holds(NEAREST), holds(TOWARD_ZERO), [value])
+
+
 def conversion_proofs(build, source_root, work_dir):
     module = llvm_reader.Module(compile_ir.compile_harness("soft_ieee.cpp", build, source_root, work_dir))
-    return from_int64(module, build) + from_double(module, build) + to_double(module, build)
+    results = from_int64(module, build) + from_double(module, build) + to_double(module, build)
+    return results + from_int128(module, build)
