@@ -121,6 +121,21 @@ def from_int128(module, build):
     bytes (the flag in byte 0, the biased exponent in bytes 2 and 3) and
     its significand."""
 
+    function = module.function("ExactFromInt128", calls=wrappers(module))
+    low, high = [function.values[name] for name, _ in function.parameters]  # an __int128 travels low half first
+    value = z3.Concat(high, low)
+
+    def holds(mode):
+        return _same_extended(function, z3.fpToFP(mode, value, EXTENDED))
+
+    name = f"{build}: ExtendedFromInt128 is the rounding to FP(15,64)"
+    return _claim(name, function, [], holds(NEAREST), holds(TOWARD_ZERO), [value])
+
+
+def wrappers(module):
+    """Models of the two wrappers ExtendedFromInt128 calls, by the harness
+    functions that run what they forward to."""
+
     def fields(function):
         whole = proofs.joined(function.result)
         return (z3.Extract(63, 0, whole), z3.Extract(79, 64, whole))
@@ -132,15 +147,7 @@ def from_int128(module, build):
     def from_int64(value):
         return fields(module.function("ExactFromInt64", arguments=[value]))
 
-    function = module.function("ExactFromInt128", calls={FROM_BITS: from_bits, FROM_INT64: from_int64})
-    low, high = [function.values[name] for name, _ in function.parameters]  # an __int128 travels low half first
-    value = z3.Concat(high, low)
-
-    def holds(mode):
-        return _same_extended(function, z3.fpToFP(mode, value, EXTENDED))
-
-    name = f"{build}: ExtendedFromInt128 is the rounding to FP(15,64)"
-    return _claim(name, function, [], holds(NEAREST), holds(TOWARD_ZERO), [value])
+    return {FROM_BITS: from_bits, FROM_INT64: from_int64}
 
 
 def conversion_proofs(build, source_root, work_dir):

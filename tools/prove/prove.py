@@ -18,6 +18,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import chain_proofs  # noqa: E402
 import compile_ir  # noqa: E402
 import ieee_proofs  # noqa: E402
 import mutants  # noqa: E402
@@ -54,6 +55,8 @@ def _tests(suite):
 def proof_jobs():
     """Every job, the longest first, so that the pool ends them together."""
     jobs = []
+    for build in ("portable", "soft"):
+        jobs.append((f"{build} the point's division never faults", chain_proofs.chain_proofs, build))
     for build in ("portable", "soft"):
         for operation in ("multiply", "divide", "add"):
             jobs.append((f"{build} soft {operation}", soft_proofs.operation_proofs, (build, operation)))

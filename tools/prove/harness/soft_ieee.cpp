@@ -34,8 +34,8 @@ Wide ExactToDouble(std::uint64_t significand, std::uint16_t signExponent, std::u
 }
 
 Wide ExactFromInt128(Wide value) {
-    const auto result = extended::ExtendedFromInt128(
-        {{static_cast<std::uint64_t>(value >> 64), static_cast<std::uint64_t>(value)}});
+    const auto result =
+        extended::ExtendedFromInt128({{static_cast<std::uint64_t>(value >> 64), static_cast<std::uint64_t>(value)}});
     return Wide{result.significand} | (Wide{result.signExponent} << 64);
 }
 
