@@ -102,7 +102,7 @@ class Coordinates:
     def track(self, value, width=128):
         """A fresh bit-vector standing for the exact integer `value`: the
         calls modelled here read it back through `meaning`."""
-        term = z3.BitVec(f"exact_{len(self.meanings)}", width)
+        term = z3.FreshConst(z3.BitVecSort(width), "exact")
         self.meanings[term.get_id()] = value
         return term
 
@@ -117,7 +117,7 @@ class Coordinates:
         any other product is left unconstrained."""
         left, right = self.linear(x), self.linear(y)
         if left is None or right is None:
-            return z3.BitVec(f"unknown_product_{len(self.meanings)}", 128)
+            return z3.FreshConst(z3.BitVecSort(128), "unknown_product")
         return self.track(self.times(left, right))
 
     def facts(self):
@@ -154,14 +154,14 @@ class Coordinates:
         def subtract(*halves):
             a, b = (self.meaning(term) for term in joined(halves))
             if a is None or b is None:
-                return proofs.halves(z3.BitVec(f"unknown_difference_{len(self.meanings)}", 128))
+                return proofs.halves(z3.FreshConst(z3.BitVecSort(128), "unknown_difference"))
             self.ranges.append(z3.And(a - b > -(2**127), a - b < 2**127))
             return proofs.halves(self.track(a - b))
 
         def compare(*halves):
             values = [self.meaning(term) for term in joined(halves)]
             if any(value is None for value in values):
-                return z3.BitVec(f"unknown_comparison_{len(self.meanings)}", 32)
+                return z3.FreshConst(z3.BitVecSort(32), "unknown_comparison")
             a, b = values if len(values) == 2 else (values[0], z3.IntVal(0))
             return proofs.ordering(a < b, a == b)
 
