@@ -11,7 +11,9 @@ simplifycfg and indvars first: the sanitizer's overflow check on a loop
 counter hides the trip count from the unroller until they have run.
 """
 
+import hashlib
 import os
+import re
 import subprocess
 
 CLANG = "clang++-14"
@@ -31,6 +33,10 @@ BUILDS = {
 PASSES = "sroa,mem2reg,simplifycfg,loop-simplify,lcssa,loop-rotate,indvars,loop-unroll-full"
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Digests of the IR this process compiled, in order: two jobs that read the
+# same IR prove the same thing once (prove.py counts them once).
+compiled = []
 HARNESS = os.path.join(HERE, "harness")
 
 
@@ -62,4 +68,7 @@ def compile_harness(harness, build, source_root, work_dir, keep_calls=()):
         + ["-passes=inline,function(" + PASSES + ")", raw, "-o", final]
     )
     with open(final) as text:
-        return text.read()
+        ir = text.read()
+    # The IR names the source file and the build's directories: digest the functions alone.
+    compiled.append(hashlib.sha256("\n".join(re.findall(r"(?ms)^define .*?^}", ir)).encode()).hexdigest())
+    return ir

@@ -18,10 +18,17 @@ What a function becomes (`Function`):
   a function outside the module which the IR marks as not returning does
   not return).
 
-Memory: the function may write to its own stack slots (alloca, store,
-memcpy, memset, getelementptr, bitcast) and pass their addresses to calls,
-but never read memory back: a `load` stops the run. So no value depends on
-memory. Pointers are opaque; comparing them stops the run.
+Memory: the function has its own stack slots (alloca, store, load, memcpy,
+memset, getelementptr, bitcast), held byte by byte on each path, and may
+pass their addresses to calls only by value (`byval`). A read or write
+through any other address (a global, a parameter) stops the run, so no value
+depends on memory outside the function. Pointers are opaque; comparing them
+stops the run.
+
+Calls: a callee with a body in the module must have been inlined, or be
+modelled (`calls`); a call left to it stops the run, as its body, with its
+own obligations, would go unread. Only a callee the module merely declares
+(another translation unit) may be left unconstrained.
 """
 
 import re
@@ -360,6 +367,7 @@ class Function:
 
     def __init__(self, module, lines, calls=None, arguments=None, multiply=None, divide=None):
         self.types = module.types
+        self.defined = module.functions.keys()
         self.calls = calls or {}
         self.multiply = multiply or {}
         self.divide = divide or {}
@@ -933,6 +941,8 @@ class Function:
         if callee in self.calls:
             arguments = [value for _, value in self._typed_operands(tokens[callee_at + 2 : close])]
             return self.calls[callee](*arguments)
+        if callee in self.defined:
+            raise ReaderError(f"@{callee} has a body in the module but was not inlined, so its body goes unread")
         for part in split_top(tokens[callee_at + 2 : close]):
             local = part[-1] if part and part[-1].startswith("%") else None
             passed = self.values.get(local)

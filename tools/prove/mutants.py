@@ -1,14 +1,18 @@
 """Seeded faults: the proofs' own tests. Each mutant is one small edit to a
 copy of the sources; the proof that covers the edited code then runs on
-the copy. A fault must be refuted (some result fails, with a
-counterexample); a harmless edit, which changes no value the proofs speak
-of, must still pass. The real sources are never touched."""
+the copy. A fault must be refuted: some result fails with a real failing
+input (a counterexample replayed with exact arithmetic). A harmless edit,
+which changes no value the proofs speak of, must still pass. An edit that
+hides code from the reader must make it refuse. The real sources are never
+touched."""
 
 import os
 import shutil
 from dataclasses import dataclass
 
+import ieee_proofs
 import proofs
+import relation
 
 
 @dataclass
@@ -20,6 +24,7 @@ class Mutant:
     proof: str  # "classifier", "products" or "helpers"
     build: str
     harmless: bool = False
+    refused: bool = False  # the proof must refuse to read the result
 
 
 MUTANTS = [
@@ -120,6 +125,67 @@ MUTANTS = [
         "portable",
     ),
     Mutant(
+        "fault: ties rounded away from the even neighbour",
+        "extended/round_nearest_even.h",
+        "(static_cast<std::uint64_t>(below == Half) & (kept & 1));",
+        "(static_cast<std::uint64_t>(below == Half) & (~kept & 1));",
+        "ieee",
+        "soft",
+    ),
+    Mutant(
+        "fault: an integer converted one binade too high",
+        "extended/soft_convert.cpp",
+        "return Finite(negative, 63 - shift, magnitude << shift, 0, 0);",
+        "return Finite(negative, 64 - shift, magnitude << shift, 0, 0);",
+        "ieee",
+        "portable",
+    ),
+    Mutant(
+        "refused: the conversion of the cross products kept out of line, its body unread",
+        "extended/int128_to_extended.cpp",
+        "extended::Extended extended::ExtendedFromInt128(Int128 value) {",
+        "[[gnu::noinline]] extended::Extended extended::ExtendedFromInt128(Int128 value) {",
+        "classifier",
+        "soft",
+        refused=True,
+    ),
+    Mutant(
+        "harmless: differences taken the other way round (both factors change sign)",
+        "app/classify_segments.cpp",
+        "return extended::MultiplySigned64(Difference(p1, q1), Difference(p2, q2));",
+        "return extended::MultiplySigned64(Difference(q1, p1), Difference(q2, p2));",
+        "classifier",
+        "soft",
+        harmless=True,
+    ),
+    Mutant(
+        "harmless: the factors of each product commuted",
+        "app/classify_segments.cpp",
+        "return extended::MultiplySigned64(Difference(p1, q1), Difference(p2, q2));",
+        "return extended::MultiplySigned64(Difference(p2, q2), Difference(p1, q1));",
+        "classifier",
+        "portable",
+        harmless=True,
+    ),
+    Mutant(
+        "harmless: the on-line test measured from r, as (p - r) x (q - r)",
+        "app/classify_segments.cpp",
+        "return CompareSigned128(Product(p.x, q.x, r.y, q.y), Product(p.y, q.y, r.x, q.x)) == 0;",
+        "return CompareSigned128(Product(p.x, r.x, q.y, r.y), Product(p.y, r.y, q.x, r.x)) == 0;",
+        "classifier",
+        "x87",
+        harmless=True,
+    ),
+    Mutant(
+        "harmless: the second collinearity test dropped (the first implies it for parallel segments)",
+        "app/classify_segments.cpp",
+        "LiesOnLine(a, c, d) || LiesOnLine(b, c, d) || ",
+        "LiesOnLine(a, c, d) || ",
+        "classifier",
+        "soft",
+        harmless=True,
+    ),
+    Mutant(
         "harmless: the denominator's sign tested with <= (it is never zero there)",
         "app/classify_segments.cpp",
         "if (Sign128(denominator) < 0) {",
@@ -149,9 +215,10 @@ MUTANTS = [
 ]
 
 PROOFS = {
-    "classifier": proofs.classifier_proofs,
+    "classifier": relation.classifier_proofs,
     "products": proofs.product_proofs,
     "helpers": proofs.helper_proofs,
+    "ieee": ieee_proofs.conversion_proofs,
 }
 
 COPIED = ("app", "extended", "platform")
@@ -172,15 +239,18 @@ def run(mutant, source_root, work_root):
     try:
         results = PROOFS[mutant.proof](mutant.build, root, os.path.join(root, "ir"))
     except Exception as error:
-        return (mutant.name, False, f"the proof could not run: {type(error).__name__}: {error}")
+        detail = f"{type(error).__name__}: {error}"
+        return (mutant.name, mutant.refused, f"{'refused' if mutant.refused else 'the proof could not run'}: {detail}")
+    if mutant.refused:
+        return (mutant.name, False, f"read without complaint ({len(results)} results)")
     failures = [(name, detail) for name, ok, detail in results if not ok]
     if mutant.harmless:
         if failures:
             return (mutant.name, False, f"a harmless edit failed: {failures[0][0]}: {failures[0][1]}")
         return (mutant.name, True, f"still proven ({len(results)} results)")
-    refuted = [(name, detail) for name, detail in failures if detail.startswith("counterexample")]
+    refuted = [(name, detail) for name, detail in failures if detail.startswith("real failing input")]
     if refuted:
         return (mutant.name, True, f"refuted by {refuted[0][0]}: {refuted[0][1]}")
     if failures:
-        return (mutant.name, False, f"failed without a counterexample: {failures[0][0]}: {failures[0][1]}")
+        return (mutant.name, False, f"failed without a real failing input: {failures[0][0]}: {failures[0][1]}")
     return (mutant.name, False, "the fault was not caught")

@@ -15,21 +15,48 @@ import llvm_reader
 TIMEOUT_MS = 300_000
 
 
-def check(name, facts, claim_fails, show=()):
+REFINEMENTS = 40
+
+
+def _shown(model, show):
+    return ", ".join(f"{term}={model.eval(term, model_completion=True)}" for term in show)
+
+
+def check(name, facts, claim_fails, show=(), replay=None):
     """(name, passed, detail): passed when `facts` and `claim_fails` are
-    unsatisfiable together; otherwise a counterexample of the `show` terms."""
+    unsatisfiable together.
+
+    A query whose terms are all interpreted (bit-vector operations only) has
+    models that are inputs: its counterexample is a real failing input. A
+    query with an uninterpreted function (a product known only by its
+    algebra) may have models no multiplication gives, so `replay(model)`
+    runs the counterexample again with exact arithmetic and returns (real,
+    detail, lemmas). When the failure is not real, the lemmas (the exact
+    values of the products the model got wrong) are added and the solver
+    asked again; a proof that ends that way is proven, as each lemma is true
+    of the exact product. Only a replayed failure is reported as a real
+    failing input."""
     solver = z3.Solver()
     solver.set("timeout", TIMEOUT_MS)
     solver.add(*facts)
     solver.add(claim_fails)
-    verdict = solver.check()
-    if verdict == z3.unsat:
-        return (name, True, "")
-    if verdict == z3.sat:
+    detail = ""
+    for _ in range(REFINEMENTS):
+        verdict = solver.check()
+        if verdict == z3.unsat:
+            return (name, True, "")
+        if verdict != z3.sat:
+            return (name, False, f"solver gave {verdict} ({solver.reason_unknown()})")
         model = solver.model()
-        values = ", ".join(f"{term}={model.eval(term, model_completion=True)}" for term in show)
-        return (name, False, f"counterexample: {values}" if values else "counterexample found")
-    return (name, False, f"solver gave {verdict} ({solver.reason_unknown()})")
+        if replay is None:
+            return (name, False, f"real failing input: {_shown(model, show)}")
+        real, detail, lemmas = replay(model)
+        if real:
+            return (name, False, f"real failing input: {detail}")
+        if not lemmas:
+            break
+        solver.add(*lemmas)
+    return (name, False, f"not proven, and no real failing input found: the last counterexample ({detail}) is spurious")
 
 
 def check_with_cvc5(name, facts, claim_fails):
@@ -50,35 +77,23 @@ def check_with_cvc5(name, facts, claim_fails):
     return (name, verdict == "unsat", "" if verdict == "unsat" else f"cvc5 gave {verdict}")
 
 
-def no_undefined_behaviour(prefix, function, facts=(), show=()):
-    """One result per obligation the IR spells out: none can happen. One
-    solver holds `facts`; it first asks whether any obligation can hold at
-    all (one query for the lot, usually much faster), and only when one can
-    does it ask obligation by obligation, to name each with its
-    counterexample."""
-    names = [f"{prefix}: no {kind}: {text}" for kind, text, _ in function.obligations]
-    if not names:
+def no_undefined_behaviour(prefix, function, facts=(), show=(), replay=None):
+    """No way into undefined behaviour that the IR spells out can happen,
+    under `facts`. One query asks it of all obligations at once (usually
+    much faster), and is one proof; only when it fails is each obligation
+    asked on its own, to name the ones that can hold with a failing input
+    (`check` says when a counterexample is real, through `replay`)."""
+    if not function.obligations:
         return [(f"{prefix}: no undefined behaviour (no obligation in the IR)", True, "")]
-    solver = z3.Solver()
-    solver.set("timeout", TIMEOUT_MS)
-    solver.add(*facts)
-    if solver.check(z3.Or(*[condition for _, _, condition in function.obligations])) == z3.unsat:
-        return [(name, True, "") for name in names]
-    results = []
-    for name, (_, _, condition) in zip(names, function.obligations):
-        solver.push()
-        solver.add(condition)
-        verdict = solver.check()
-        if verdict == z3.unsat:
-            results.append((name, True, ""))
-        elif verdict == z3.sat:
-            model = solver.model()
-            values = ", ".join(f"{term}={model.eval(term, model_completion=True)}" for term in show)
-            results.append((name, False, f"counterexample: {values}"))
-        else:
-            results.append((name, False, f"solver gave {verdict} ({solver.reason_unknown()})"))
-        solver.pop()
-    return results
+    conditions = [condition for _, _, condition in function.obligations]
+    count = len(conditions)
+    joint = check(f"{prefix}: no undefined behaviour ({count} checks)", facts, z3.Or(*conditions), show, replay)
+    if joint[1]:
+        return [joint]
+    return [
+        check(f"{prefix}: no {kind}: {text}", facts, condition, show, replay)
+        for kind, text, condition in function.obligations
+    ]
 
 
 # ------------------------------------------------------------- products
@@ -94,6 +109,7 @@ def no_undefined_behaviour(prefix, function, facts=(), show=()):
 # - U(x, y) <= (2^32 - 1)^2 when x, y <= 2^32 - 1, and U(0, y) = 0
 #   (`Products.bounds`).
 _EXACT = z3.Function("ExactProduct", z3.BitVecSort(64), z3.BitVecSort(64), z3.BitVecSort(128))
+exact_product = _EXACT
 MAGNITUDE_LIMIT = 2**32 - 1
 
 
@@ -113,6 +129,11 @@ class Products:
         magnitude, from the sign rule a x b = sign(a) sign(b) |a| |b|."""
         magnitude = self.unsigned(_magnitude(a), _magnitude(b))
         return z3.If((a < 0) != (b < 0), -magnitude, magnitude)
+
+    def lemmas(self, model):
+        """The exact products at the model's operands."""
+        pairs = [[model.eval(term, model_completion=True).as_long() for term in pair] for pair in self.instances]
+        return [_EXACT(x, y) == x * y for x, y in pairs]
 
     def bounds(self):
         limit = z3.BitVecVal(MAGNITUDE_LIMIT, 64)
@@ -137,7 +158,7 @@ def joined(value):
     return z3.Concat(value[1], value[0]) if isinstance(value, tuple) else value
 
 
-def _halves(value):
+def halves(value):
     return (z3.Extract(127, 64, value), z3.Extract(63, 0, value))
 
 
@@ -161,6 +182,10 @@ class Partials:
         small = z3.BitVecVal(2**32, 64)
         function._oblige("wrap", "mul i64 of an operand of 2^32 or more", z3.Or(z3.UGE(a, small), z3.UGE(b, small)))
         return self.product(z3.Extract(31, 0, a), z3.Extract(31, 0, b))
+
+    def lemmas(self, model):
+        pairs = [[model.eval(term, model_completion=True).as_long() for term in pair] for pair in self.instances]
+        return [_PARTIAL(x, y) == x * y for x, y in pairs]
 
     def bounds(self):
         """(2^32 - 1)^2 at most, and 0 for a zero operand: true of every
@@ -218,9 +243,11 @@ def product_proofs(build, source_root, work_dir):
     a, b = (full.values[parameter] for parameter, _ in full.parameters)
     prefix = f"{build}: MultiplyFull"
     expected = partials.full(a, b) if portable else products.unsigned(a, b)
-    results += no_undefined_behaviour(prefix, full, partials.bounds(), (a, b))
+    replay = _product_replay(module, "ProveMultiplyFull", (a, b), {}, lambda x, y: x * y, (products, partials))
+    results += no_undefined_behaviour(prefix, full, partials.bounds(), (a, b), replay)
     facts = partials.bounds() + products.bounds() + [full.returns]
-    results.append(check(f"{prefix}: equals the exact product", facts, joined(full.result) != expected, (a, b)))
+    claim_fails = joined(full.result) != expected
+    results.append(check(f"{prefix}: equals the exact product", facts, claim_fails, (a, b), replay))
     results.append(
         check_with_cvc5(f"{prefix}: equals the exact product (cvc5)", facts, joined(full.result) != expected)
     )
@@ -228,155 +255,47 @@ def product_proofs(build, source_root, work_dir):
     kept = MULTIPLY_FULL[build]
     text = compile_ir.compile_harness("multiply.cpp", build, source_root, work_dir + "/kept", keep_calls=[kept])
     module = llvm_reader.Module(text)
-    signed = module.function("ProveMultiplySigned64", calls={kept: lambda x, y: _halves(products.unsigned(x, y))})
+    signed = module.function("ProveMultiplySigned64", calls={kept: lambda x, y: halves(products.unsigned(x, y))})
     a, b = (signed.values[parameter] for parameter, _ in signed.parameters)
     prefix = f"{build}: MultiplySigned64"
     domain = [a != z3.BitVecVal(-(2**63), 64), b != z3.BitVecVal(-(2**63), 64)]
-    results += no_undefined_behaviour(prefix, signed, domain, (a, b))
-    expected = Products().signed(a, b)
-    facts = domain + products.bounds() + [signed.returns]
-    results.append(check(f"{prefix}: equals the exact product", facts, joined(signed.result) != expected, (a, b)))
+    exact_full = {kept: lambda x, y: halves(z3.BitVecVal(z3.simplify(x).as_long() * z3.simplify(y).as_long(), 128))}
+    signed_product = Products()
+    expected = signed_product.signed(a, b)
+    replay = _product_replay(
+        module, "ProveMultiplySigned64", (a, b), exact_full, lambda x, y: x * y, (products, signed_product)
+    )
+    results += no_undefined_behaviour(prefix, signed, domain, (a, b), replay)
+    facts = domain + products.bounds() + signed_product.bounds() + [signed.returns]
     claim_fails = joined(signed.result) != expected
+    results.append(check(f"{prefix}: equals the exact product", facts, claim_fails, (a, b), replay))
     results.append(check_with_cvc5(f"{prefix}: equals the exact product (cvc5)", facts, claim_fails))
     return results
 
 
-# ------------------------------------------------------------- classifier
+def _product_replay(module, name, parameters, calls, exact, tables):
+    """A counterexample (a, b) of a product proof (`parameters`) run again on the IR's own
+    arithmetic, with any kept call computed exactly: real when the code's
+    value differs from the exact product or an obligation holds there. The
+    lemmas give the uninterpreted products their exact values at the
+    model's operands."""
 
-# The relation as the classifier's enum encodes it.
-NO_COMMON_POINT, COLLINEAR, SINGLE_CROSSING = (z3.BitVecVal(value, 32) for value in (-1, 0, 1))
-WIDE = 140  # bits of the reference's integers: cross products need 67
+    def replay(model):
+        values = [model.eval(parameter, model_completion=True) for parameter in parameters]
+        signed = name.endswith("Signed64")
+        numbers = [value.as_signed_long() if signed else value.as_long() for value in values]
+        concrete = module.function(name, arguments=values, calls=calls)
+        computed = z3.simplify(joined(concrete.result)).as_long()
+        wanted = exact(*numbers) % 2**128
+        faults = [text for _, text, condition in concrete.obligations if z3.is_true(z3.simplify(condition))]
+        detail = f"a={numbers[0]}, b={numbers[1]}: the code gives {computed}, exactly {wanted}"
+        detail += f"; {faults[0]}" if faults else ""
+        lemmas = []
+        for table in tables:
+            lemmas += table.lemmas(model)
+        return computed != wanted or bool(faults), detail, lemmas
 
-
-def reference_relation(product, a, b, c, d):
-    """How segment ab relates to segment cd, from the exact rational tests.
-
-    Write p x q for the cross product px qy - py qx. The lines meet where
-    a + t (b - a) = c + u (d - c). Crossing both sides with d - c, and then
-    with b - a, gives
-
-        t = ((a - c) x (d - c)) / ((a - b) x (d - c)),
-        u = ((a - b) x (a - c)) / ((a - b) x (d - c)).
-
-    The segments share one point when the denominator is not zero and both
-    t and u lie in [0, 1]. With a zero denominator the segments are
-    parallel; they are collinear when an end point of one lies on the
-    other's line (p on the line through q and r: (p - q) x (r - q) = 0), and
-    have no common point otherwise.
-
-    Every value is exact: coordinates take 32 bits, differences 33,
-    products 66 (`product`, the exact signed product of two differences),
-    cross products 67, all held in WIDE bits.
-    """
-
-    def minus(p, q):
-        return tuple(z3.SignExt(32, p[i]) - z3.SignExt(32, q[i]) for i in range(2))
-
-    def cross(u, v):
-        return z3.SignExt(WIDE - 128, product(u[0], v[1])) - z3.SignExt(WIDE - 128, product(u[1], v[0]))
-
-    def within(numerator, denominator):
-        zero = z3.BitVecVal(0, WIDE)
-        return z3.If(
-            denominator > 0,
-            z3.And(zero <= numerator, numerator <= denominator),
-            z3.And(denominator <= numerator, numerator <= zero),
-        )
-
-    def on_line(p, q, r):
-        return cross(minus(p, q), minus(r, q)) == 0
-
-    denominator = cross(minus(a, b), minus(d, c))
-    t = cross(minus(a, c), minus(d, c))
-    u = cross(minus(a, b), minus(a, c))
-    collinear = z3.Or(on_line(a, c, d), on_line(b, c, d), on_line(c, a, b), on_line(d, a, b))
-    parallel = z3.If(collinear, COLLINEAR, NO_COMMON_POINT)
-    crossing = z3.If(z3.And(within(t, denominator), within(u, denominator)), SINGLE_CROSSING, NO_COMMON_POINT)
-    return z3.If(denominator == 0, parallel, crossing)
-
-
-MULTIPLY_SIGNED = "_ZN8extended16MultiplySigned64Ell"
-
-
-def classifier_proofs(build, source_root, work_dir, relation=True):
-    """(a) no undefined behaviour in the classifier for any input, and (b)
-    its relation is the reference relation for every input.
-
-    The IR keeps MultiplySigned64 as a call (product_proofs shows it exact).
-    Assumptions:
-    - the extended operations (other translation units: ExtendedFromBits,
-      Divide, RoundToDouble, ...) are calls whose results are unconstrained;
-      they get their arguments by value (the x87 form's through byval
-      copies), so they cannot change the classifier's values;
-    - a call that the IR marks as not returning does not return;
-    - (a) holds with the product entirely unconstrained: no bound is used;
-    - (b) reads the product through SignedProducts (its bound only).
-    """
-    text = compile_ir.compile_harness("classifier.cpp", build, source_root, work_dir, keep_calls=[MULTIPLY_SIGNED])
-    module = llvm_reader.Module(text)
-    coordinates = [z3.BitVec(name, 32) for name in ("ax", "ay", "bx", "by", "cx", "cy", "dx", "dy")]
-    prefix = f"{build}: classifier"
-
-    free = z3.Function("AnyProduct", z3.BitVecSort(64), z3.BitVecSort(64), z3.BitVecSort(128))
-    unconstrained = module.function(
-        "ProveRelation", arguments=coordinates, calls={MULTIPLY_SIGNED: lambda a, b: _halves(free(a, b))}
-    )
-    results = no_undefined_behaviour(prefix, unconstrained, show=coordinates)
-    if unconstrained.unconstrained_calls:
-        names = sorted(set(unconstrained.unconstrained_calls))
-        results.append((f"{prefix}: calls left unconstrained: {len(names)} functions", True, ""))
-    if relation:
-        results.append(relation_proof(prefix, module, coordinates))
-        control = relation_proof(prefix, module, coordinates, bounded=False)
-        refuted = not control[1] and control[2].startswith("counterexample")
-        results.append(
-            (f"{prefix}: control: without the product's bound the relation proof fails", refuted, control[2])
-        )
-    return results
-
-
-# The signed product of two 64-bit values, as the relation proof sees it:
-# an uninterpreted function whose one property is its bound,
-# |S(x, y)| <= (2^32 - 1)^2 for |x|, |y| <= 2^32 - 1. The product proofs show
-# that MultiplySigned64 is the exact product, which has that bound; the
-# reference reads S as the exact product, so the relation proven is the
-# exact one.
-_SIGNED = z3.Function("SignedProduct", z3.BitVecSort(64), z3.BitVecSort(64), z3.BitVecSort(128))
-
-
-class SignedProducts:
-    def __init__(self):
-        self.instances = []
-
-    def __call__(self, x, y):
-        self.instances.append((x, y))
-        return _SIGNED(x, y)
-
-    def bounds(self):
-        facts = []
-        limit = MAGNITUDE_LIMIT
-        for x, y in self.instances:
-            small = z3.And(x >= -limit, x <= limit, y >= -limit, y <= limit)
-            value = _SIGNED(x, y)
-            facts.append(z3.Implies(small, z3.And(value >= -(limit**2), value <= limit**2)))
-        return facts
-
-
-def relation_proof(prefix, module, coordinates, bounded=True, solver="z3"):
-    """(b) returns => relation = reference, for every input. `bounded`
-    False is the control run: without the product's bound the proof must
-    fail (the 128-bit code could wrap where the reference does not)."""
-    product = SignedProducts()
-    function = module.function(
-        "ProveRelation", arguments=coordinates, calls={MULTIPLY_SIGNED: lambda x, y: _halves(product(x, y))}
-    )
-    a, b, c, d = (tuple(coordinates[i : i + 2]) for i in range(0, 8, 2))
-    expected = reference_relation(product, a, b, c, d)
-    facts = [function.returns] + (product.bounds() if bounded else [])
-    name = f"{prefix}: relation equals the exact reference"
-    if solver == "cvc5":
-        return check_with_cvc5(name + " (cvc5)", facts, function.result != expected)
-    return check(name, facts, function.result != expected, coordinates)
+    return replay
 
 
 # ------------------------------------------------------------- 128-bit helpers
@@ -390,7 +309,7 @@ def _leading_zeros(value):
     return count
 
 
-def _ordering(less, equal):
+def ordering(less, equal):
     return z3.If(less, z3.BitVecVal(-1, 32), z3.If(equal, z3.BitVecVal(0, 32), z3.BitVecVal(1, 32)))
 
 
@@ -416,8 +335,8 @@ HELPERS = [
     ("ProveMagnitude128", "a", lambda a: a != z3.BitVecVal(1 << 127, 128), lambda a: z3.If(a < 0, -a, a)),
     ("ProveIsBelow128", "ab", None, lambda a, b: _flag(z3.ULT(a, b))),
     ("ProveIsNegative128", "a", None, lambda a: _flag(a < 0)),
-    ("ProveSign128", "a", None, lambda a: _ordering(a < 0, a == 0)),
-    ("ProveCompareSigned128", "ab", None, lambda a, b: _ordering(a < b, a == b)),
+    ("ProveSign128", "a", None, lambda a: ordering(a < 0, a == 0)),
+    ("ProveCompareSigned128", "ab", None, lambda a, b: ordering(a < b, a == b)),
     ("ProveLeadingZeros128", "a", None, _leading_zeros),
     (
         "ProveShiftLeft",

@@ -7,11 +7,9 @@ value, not only as a proof that cannot close."""
 import random
 from fractions import Fraction
 
-import z3
-
 import compile_ir
 import llvm_reader
-import proofs
+import relation
 
 SAMPLE_COUNT = 60
 LIMIT = 2**31 - 1
@@ -53,22 +51,28 @@ def samples(seed=32):
     return cases
 
 
-def _exact_product(x, y):
-    value = z3.simplify(x).as_signed_long() * z3.simplify(y).as_signed_long()
-    return proofs._halves(z3.BitVecVal(value % 2**128, 128))
-
-
 def sample_proofs(build, source_root, work_dir):
-    keep = [proofs.MULTIPLY_SIGNED]
+    keep = [relation.MULTIPLY_SIGNED]
     module = llvm_reader.Module(compile_ir.compile_harness("classifier.cpp", build, source_root, work_dir, keep))
-    mismatches = []
+    code, reference = [], []
     for case in samples():
-        arguments = [z3.BitVecVal(value, 32) for point in case for value in point]
-        function = module.function("ProveRelation", arguments=arguments, calls={proofs.MULTIPLY_SIGNED: _exact_product})
-        computed = z3.simplify(function.result)
+        values = [value for point in case for value in point]
+        computed, faults = relation.run_exactly(module, values)
         expected = exact_relation(*case)
-        if not z3.is_bv_value(computed) or computed.as_signed_long() != expected:
-            shown = computed.as_signed_long() if z3.is_bv_value(computed) else computed
-            mismatches.append(f"{case}: IR {shown}, exact {expected}")
-    name = f"{build}: classifier's IR model agrees with the exact model on {len(samples())} inputs"
-    return [(name, not mismatches, "; ".join(mismatches[:3]))]
+        if computed != expected or faults:
+            code.append(f"{case}: IR {computed}{' with ' + faults[0] if faults else ''}, exact {expected}")
+        if relation.exact_reference(values) != expected:
+            reference.append(f"{case}: the proofs' reference {relation.exact_reference(values)}, exact {expected}")
+    count = len(samples())
+    return [
+        (
+            f"{build}: classifier's IR model agrees with the exact model on {count} inputs",
+            not code,
+            "; ".join(code[:3]),
+        ),
+        (
+            f"{build}: the proofs' reference agrees with the exact model on {count} inputs",
+            not reference,
+            "; ".join(reference[:3]),
+        ),
+    ]

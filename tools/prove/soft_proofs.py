@@ -23,12 +23,18 @@ _WIDE_QUOTIENT = z3.Function("AnyWideQuotient", z3.BitVecSort(128), z3.BitVecSor
 _WIDE_REMAINDER = z3.Function("AnyWideRemainder", z3.BitVecSort(128), z3.BitVecSort(128), z3.BitVecSort(128))
 
 
-def _any_product(function, a, b):
+def any_product(function, a, b):
     return _WIDE_PRODUCT(a, b)
 
 
-def _any_division(function, kind, a, b):
+def any_division(function, kind, a, b):
     return (_WIDE_REMAINDER if kind.endswith("rem") else _WIDE_QUOTIENT)(a, b)
+
+
+def unreplayed(model):
+    """The builtin form's counterexamples go through the uninterpreted
+    128-bit product and quotient: not shown to be inputs."""
+    return False, "through an uninterpreted 128-bit product or quotient, not replayed", []
 
 
 OPERATIONS = {
@@ -47,9 +53,12 @@ def operation_proofs(build, operation, source_root, work_dir):
     module = llvm_reader.Module(compile_ir.compile_harness(harness, build, source_root, work_dir))
     results = []
     for name in names:
-        function = module.function(name, multiply={128: _any_product}, divide={128: _any_division})
+        function = module.function(name, multiply={128: any_product}, divide={128: any_division})
         if function.unconstrained_calls:
             raise llvm_reader.ReaderError(f"{name} calls {sorted(set(function.unconstrained_calls))}")
         shown = [function.values[parameter] for parameter, _ in function.parameters]
-        results += proofs.no_undefined_behaviour(f"{build}: soft {name[len('Prove'):]}", function, (), shown)
+        prefix = f"{build}: soft {name[len('Prove'):]}"
+        results += proofs.no_undefined_behaviour(
+            prefix, function, (), shown, None if build == "portable" else unreplayed
+        )
     return results

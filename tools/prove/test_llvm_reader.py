@@ -287,6 +287,11 @@ class RefusalTest(unittest.TestCase):
         ("a loop", "define void @f() {\n  br label %l\n\nl:\n  br label %l\n}"),
         ("an unknown intrinsic", "define i32 @f(i32 %a) {\n  %r = call i32 @llvm.bswap.i32(i32 %a)\n  ret i32 %r\n}"),
         ("an unknown type", "define void @f(%nothing %a) {\n  ret void\n}"),
+        (
+            "a call left to a function defined in the module",
+            "define i32 @f() {\n  %r = call i32 @g()\n  ret i32 %r\n}\n"
+            "define i32 @g() {\n  %r = udiv i32 1, 0\n  ret i32 %r\n}",
+        ),
     ]
 
     def test_refusals(self):
