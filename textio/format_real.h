@@ -40,8 +40,9 @@ std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent);
 // v x 10^s for -5120 < s < 5120, rounded after each table step.
 extended::Extended ScaleByPowerOfTen(extended::Extended v, std::int32_t s);
 
-// D[0] is the carry digit; D[1] to D[18] the digits of round(v x 10^17);
-// then zeros, or half-up rounding at digit n. Positions 0 to max(18, n) are set.
+// D[0] is the carry digit; D[1] to D[18] the digits of round(v x 10^17),
+// then zeros up to D[n]; or, for n below 18, those digits rounded half up at
+// digit n. Positions 0 to n are set.
 inline constexpr std::int32_t DigitAreaSize = 256;
 inline constexpr std::int32_t GeneratedDigits = 18;
 struct DigitString {
