@@ -62,13 +62,18 @@ inline void SpellShortDigits(std::uint32_t v, std::int32_t count, char* to) {
 
 // The last `count` (1 to 19) digits of value, leading zeros included, into
 // to[0] to to[count - 1], in blocks of eight from the right. The leftmost
-// block, which may be shorter and writes past its end, goes first.
-void SpellLastDigits(std::uint64_t value, std::int32_t count, char* to) {
+// block, which may be shorter and writes past its end, is stored first.
+inline void SpellLastDigits(std::uint64_t value, std::int32_t count, char* to) {
     constexpr std::uint64_t TenToThe8 = 100000000U;
-    if (count <= 8) return SpellShortDigits(static_cast<std::uint32_t>(value), count, to);
-    SpellLastDigits(value / TenToThe8, count - 8, to);
-    const std::uint64_t low = EightDigits(static_cast<std::uint32_t>(value % TenToThe8));
-    std::memcpy(to + count - 8, &low, 8);
+    constexpr std::int32_t MostFullBlocks = 2;
+    std::uint64_t blocks[MostFullBlocks];
+    std::int32_t full = 0;
+    for (; count > 8; count -= 8) {
+        blocks[full++] = EightDigits(static_cast<std::uint32_t>(value % TenToThe8));
+        value /= TenToThe8;
+    }
+    SpellShortDigits(static_cast<std::uint32_t>(value), count, to);
+    for (to += count; full > 0; to += 8) std::memcpy(to, &blocks[--full], 8);
 }
 
 // 10^i for i = 0 to 17: the place values of D[18] up to D[1].
