@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "extended/constants.h"
 #include "extended/int128.h"
@@ -35,7 +36,9 @@ inline namespace x87_form {
 #endif
 
 Extended ExtendedFromBits(ExtendedBits bits);
-ExtendedBits BitsOf(Extended value);
+// Inline, below: the formatter reads the fields of every value it converts,
+// and a call costs more than the read.
+inline ExtendedBits BitsOf(Extended value);
 
 // Exact conversions.
 Extended ExtendedFromInt64(std::int64_t value);
@@ -66,6 +69,25 @@ std::uint64_t IntegerToUint64(Extended integral);
 // reported. Both forms keep them, so that the tests run on either.
 bool IsLess(Extended a, Extended b);
 bool IsEqual(Extended a, Extended b);
+
+#if defined(SEGMENTS_SOFT_EXTENDED)
+inline ExtendedBits BitsOf(Extended value) {
+    return {(value.signExponent & SignMask) != 0, static_cast<std::uint16_t>(value.signExponent & ExponentMask),
+            value.significand};
+}
+#else
+inline ExtendedBits BitsOf(Extended value) {
+    // Read straight from the record's bytes: a copy through a byte array
+    // makes the compiler load the value onto the x87 and store it again,
+    // and reading back that 80-bit store stalls many times longer than the
+    // rest of the conversion takes.
+    std::uint64_t significand = 0;
+    std::uint16_t signExponent = 0;
+    std::memcpy(&significand, &value, 8);
+    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + SignExponentOffset, 2);
+    return {(signExponent & SignMask) != 0, static_cast<std::uint16_t>(signExponent & ExponentMask), significand};
+}
+#endif
 
 }  // inline namespace of the form
 

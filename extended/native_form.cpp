@@ -6,13 +6,6 @@
 #include "extended/extended.h"
 
 namespace extended::inline x87_form {
-namespace {
-
-// The ten value bytes of an x87 long double: 8 bytes of significand, then
-// the sign and exponent in 2 bytes (little-endian).
-constexpr unsigned SignExponentOffset = 8;
-
-}  // namespace
 
 Extended ExtendedFromBits(ExtendedBits bits) {
     unsigned char bytes[sizeof(long double)] = {};
@@ -23,18 +16,6 @@ Extended ExtendedFromBits(ExtendedBits bits) {
     Extended result{};
     std::memcpy(&result.value, bytes, sizeof bytes);
     return result;
-}
-
-ExtendedBits BitsOf(Extended value) {
-    // Read straight from the record's bytes: a copy through a byte array
-    // makes the compiler load the value onto the x87 and store it again,
-    // and reading back that 80-bit store stalls many times longer than the
-    // rest of the conversion takes.
-    std::uint64_t significand = 0;
-    std::uint16_t signExponent = 0;
-    std::memcpy(&significand, &value, 8);
-    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + SignExponentOffset, 2);
-    return {(signExponent & SignMask) != 0, static_cast<std::uint16_t>(signExponent & ExponentMask), significand};
 }
 
 Extended ExtendedFromInt64(std::int64_t value) {

@@ -19,6 +19,10 @@ struct Extended {
     long double value;
 };
 
+// The ten value bytes of an x87 long double: 8 bytes of significand, then
+// the sign and exponent in 2 bytes (little-endian).
+inline constexpr unsigned SignExponentOffset = 8;
+
 }  // namespace x87_form
 
 }  // namespace extended

@@ -40,11 +40,6 @@ Extended ExtendedFromBits(ExtendedBits bits) {
     return soft::Pack(bits.negative, bits.biasedExponent, bits.significand);
 }
 
-ExtendedBits BitsOf(Extended value) {
-    return {(value.signExponent & SignMask) != 0, static_cast<std::uint16_t>(value.signExponent & ExponentMask),
-            value.significand};
-}
-
 Extended ExtendedFromInt64(std::int64_t value) { return soft::FromInt64Under(value).value; }
 
 Extended ExtendedFromDouble(double value) {

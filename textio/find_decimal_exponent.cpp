@@ -1,5 +1,5 @@
 // FindDecimalExponent on the extended operations (the loop is
-// FindDecimalExponentWith, format_steps.h), and the estimate each pass takes.
+// FindDecimalExponentWith, format_steps.h).
 #include "textio/format_real.h"
 #include "textio/format_steps.h"
 
@@ -8,12 +8,6 @@ namespace textio {
 using extended::BitsOf;
 using extended::Extended;
 using extended::ExtendedBits;
-
-// floor(e x 19728 / 65536); >> of a negative value rounds towards minus infinity.
-std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent) {
-    constexpr std::int32_t Log10Of2Times65536 = 19728;
-    return (binaryExponent * Log10Of2Times65536) >> 16;
-}
 
 ScaledReal FindDecimalExponent(Extended v) { return FindDecimalExponent(v, BitsOf(v)); }
 

@@ -34,14 +34,20 @@ ScaledReal FindDecimalExponent(extended::Extended v);
 ScaledReal FindDecimalExponent(extended::Extended v, const extended::ExtendedBits& bits);
 
 // floor(e x log10 2) from below, for a binary exponent e: the decimal
-// exponent that each pass of FindDecimalExponent takes out.
-std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent);
+// exponent that each pass of FindDecimalExponent takes out. It is
+// floor(e x 19728 / 65536); >> of a negative value rounds towards minus
+// infinity. Inline: each conversion of 10 or more takes two passes.
+inline std::int32_t EstimateDecimalExponent(std::int32_t binaryExponent) {
+    constexpr std::int32_t Log10Of2Times65536 = 19728;
+    return (binaryExponent * Log10Of2Times65536) >> 16;
+}
 
 // v x 10^s for -5120 < s < 5120, rounded after each table step.
 extended::Extended ScaleByPowerOfTen(extended::Extended v, std::int32_t s);
 
-// D[0] is the carry digit; D[1] to D[18] the digits of round(v x 10^17);
-// then zeros, or half-up rounding at digit n. Positions 0 to max(18, n) are set.
+// D[0] is the carry digit; D[1] to D[18] the digits of round(v x 10^17),
+// then zeros up to D[n]; or, for n below 18, those digits rounded half up at
+// digit n. Positions 0 to n are set.
 inline constexpr std::int32_t DigitAreaSize = 256;
 inline constexpr std::int32_t GeneratedDigits = 18;
 struct DigitString {

@@ -123,7 +123,10 @@ public:
     bool Spoilt() const { return spoilt_; }
 
 private:
-    Value Kept(const extended::soft::Unrounded& exact) {
+    // Inlined by force: called from two steps, it is large enough that the
+    // compiler keeps it out of line, and the call costs a share of a short
+    // conversion.
+    [[gnu::always_inline]] Value Kept(const extended::soft::Unrounded& exact) {
         const extended::soft::Packed packed = extended::soft::RoundAndPack(exact);
         if ((packed.conditions & ~extended::soft::ConditionInexact) != 0 || packed.bits.biasedExponent == 0) {
             spoilt_ = true;

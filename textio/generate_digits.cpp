@@ -1,8 +1,11 @@
 // GenerateDigits: 18 digits from one multiplication by 10^17 and one rounding
 // to an integer (both rounded as in extended), then half-up rounding of that digit
 // string at digit n. Only D[n+1] is looked at, so a value a hair below a
-// halfway point that the integer rounding lifts onto it rounds up.
+// halfway point that the integer rounding lifts onto it rounds up. The
+// rounding is done on the integer, and only the digits up to D[n] are spelled.
+#include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -12,8 +15,6 @@
 namespace textio {
 
 namespace {
-
-constexpr std::uint64_t TenToThe18 = 1000000000000000000U;
 
 // "00" to "99": the digits are spelled two at a time, since the spelling is
 // a large share of one conversion.
@@ -59,48 +60,53 @@ inline void SpellShortDigits(std::uint32_t v, std::int32_t count, char* to) {
     std::memcpy(to, &digits, 8);
 }
 
-// The last `count` (1 to 18) digits of value, leading zeros included, into
+// The last `count` (1 to 19) digits of value, leading zeros included, into
 // to[0] to to[count - 1], in blocks of eight from the right. The leftmost
-// block, which may be shorter and writes past its end, goes first.
-void SpellLastDigits(std::uint64_t value, std::int32_t count, char* to) {
+// block, which may be shorter and writes past its end, is stored first.
+inline void SpellLastDigits(std::uint64_t value, std::int32_t count, char* to) {
     constexpr std::uint64_t TenToThe8 = 100000000U;
-    if (count <= 8) return SpellShortDigits(static_cast<std::uint32_t>(value), count, to);
-    SpellLastDigits(value / TenToThe8, count - 8, to);
-    const std::uint64_t low = EightDigits(static_cast<std::uint32_t>(value % TenToThe8));
-    std::memcpy(to + count - 8, &low, 8);
-}
-
-// The 18 digits of t < 10^18 into D[1] to D[18].
-void SpellEighteenDigits(std::uint64_t t, DigitString& d) { SpellLastDigits(t, GeneratedDigits, d.digit + 1); }
-
-// Adds 1 at digit n; a digit that passes 9 becomes 0 and carries left, at
-// most into the carry digit D[0], which is "0" whenever a carry can reach it.
-void RoundUpAt(std::int32_t n, DigitString& d) {
-    for (std::int32_t i = n;; --i) {
-        if (d.digit[i] != '9') {
-            d.digit[i] = static_cast<char>(d.digit[i] + 1);
-            return;
-        }
-        d.digit[i] = '0';
+    constexpr std::int32_t MostFullBlocks = 2;
+    std::uint64_t blocks[MostFullBlocks];
+    std::int32_t full = 0;
+    for (; count > 8; count -= 8) {
+        blocks[full++] = EightDigits(static_cast<std::uint32_t>(value % TenToThe8));
+        value /= TenToThe8;
     }
+    SpellShortDigits(static_cast<std::uint32_t>(value), count, to);
+    for (to += count; full > 0; to += 8) std::memcpy(to, &blocks[--full], 8);
 }
+
+// 10^i for i = 0 to 17: the place values of D[18] up to D[1].
+constexpr auto PlaceValues = [] {
+    std::array<std::uint64_t, GeneratedDigits> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
 
 }  // namespace
 
 void SpellDigits(std::uint64_t t, std::int32_t n, DigitString& d) {
-    d.digit[0] = '0';
-    if (t >= TenToThe18) {
-        d.digit[0] = '1';
-        t -= TenToThe18;
-    }
-    SpellEighteenDigits(t, d);
+    // t < 1.6 x 10^18: D[0] to D[18] are t's 19 digits, D[0] the carry digit.
     if (n >= GeneratedDigits) {
+        SpellLastDigits(t, GeneratedDigits + 1, d.digit);
         if (n > GeneratedDigits) {
             std::memset(d.digit + GeneratedDigits + 1, '0', static_cast<std::size_t>(n - GeneratedDigits));
         }
         return;
     }
-    if (d.digit[n + 1] >= '5') RoundUpAt(n, d);
+    assert(n >= 0);
+    // Half up at digit n, looking at D[n+1] alone: D[0] to D[n + 1] as one
+    // number, its last digit dropped, plus one when that digit is 5 or more.
+    // The addition carries as far left as it must, at most into D[0]: the
+    // rounded number is below 1.6 x 10^n + 1, so it still has n + 1 digits.
+    // Only those are spelled.
+    const std::uint64_t throughNext = t / PlaceValues[static_cast<std::size_t>(GeneratedDigits - 1 - n)];
+    const std::uint64_t shown = throughNext / 10 + (throughNext % 10 >= 5 ? 1 : 0);
+    SpellLastDigits(shown, n + 1, d.digit);
 }
 
 void GenerateDigits(extended::Extended v, std::int32_t n, DigitString& d) {
