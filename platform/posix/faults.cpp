@@ -50,6 +50,12 @@ std::uintptr_t InstructionPointer(const ucontext_t& context) {
 #endif
 }
 
+// A signal that a process sent (kill, tkill, sigqueue) carries an si_code of
+// 0 or less; one that the processor raised, a positive one (SI_KERNEL too).
+// Only a raised one has a fault address: in a sent one the same words hold
+// the sender's process and user ids.
+bool WasSent(const siginfo_t& info) { return info.si_code <= 0; }
+
 // Where the fault of a signal that the processor raised lies. On IBM Z the
 // saved program status word of an operation or data exception (SIGILL,
 // SIGFPE) already points past the faulting instruction, whose length the
@@ -64,6 +70,69 @@ std::uintptr_t FaultingInstruction(int signal, const siginfo_t& info, const ucon
     (void)info;
 #endif
     return InstructionPointer(context);
+}
+
+// The program's own code, from the start of its image to the end of its
+// text, as the linker marks them. Weak: a linker that marks neither leaves
+// both null, and every address then counts as the program's.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
+extern "C" __attribute__((weak)) const char __executable_start[];
+extern "C" __attribute__((weak)) const char etext[];
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
+
+bool InProgramText(std::uintptr_t address) {
+    const auto start = reinterpret_cast<std::uintptr_t>(__executable_start);
+    const auto end = reinterpret_cast<std::uintptr_t>(etext);
+    return start == 0 || end == 0 || (address >= start && address < end);
+}
+
+// The return address into the program of the code that the signal
+// interrupted, when that code is not the program's own: a system call
+// entered through the kernel's vDSO (as every i386 one is), which lies
+// outside the program file and moves from run to run. Where the processor
+// keeps the return address of a call in a register, that is it; otherwise
+// it is the nearest word on the stack that points into the program's text.
+// 0 when none is found.
+std::uintptr_t ReturnIntoProgram(const ucontext_t& context) {
+#if defined(__aarch64__)
+    constexpr int LinkRegister = 30;
+    const auto link = static_cast<std::uintptr_t>(context.uc_mcontext.regs[LinkRegister]);
+#elif defined(__arm__)
+    const auto link = static_cast<std::uintptr_t>(context.uc_mcontext.arm_lr) & ~std::uintptr_t{1};  // no Thumb bit
+#elif defined(__riscv)
+    const auto link = static_cast<std::uintptr_t>(context.uc_mcontext.__gregs[1]);  // ra is x1
+#elif defined(__powerpc64__)
+    constexpr int LinkRegister = 36;  // LNK, after NIP, MSR, ORIG_GPR3 and CTR
+    const auto link = static_cast<std::uintptr_t>(context.uc_mcontext.gp_regs[LinkRegister]);
+#elif defined(__s390x__)
+    constexpr int ReturnRegister = 14;
+    const auto link = static_cast<std::uintptr_t>(context.uc_mcontext.gregs[ReturnRegister]);
+#else
+    const std::uintptr_t link = 0;
+#endif
+    if (link != 0 && InProgramText(link)) return link;
+#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
+    const auto* stack = reinterpret_cast<const std::uintptr_t*>(context.uc_mcontext.gregs[REG_RSP]);
+#else
+    const auto* stack = reinterpret_cast<const std::uintptr_t*>(context.uc_mcontext.gregs[REG_UESP]);
+#endif
+    // The vDSO's entry saves a few registers before it enters the kernel.
+    constexpr int WordsSearched = 16;
+    for (int word = 0; word < WordsSearched; ++word) {
+        if (InProgramText(stack[word])) return stack[word];
+    }
+#endif
+    return 0;
+}
+
+// Where a sent signal found the program: the instruction it interrupted,
+// or the return into the program from code that is not the program's.
+std::uintptr_t InterruptedInstruction(const ucontext_t& context) {
+    const std::uintptr_t at = InstructionPointer(context);
+    if (InProgramText(at)) return at;
+    const std::uintptr_t back = ReturnIntoProgram(context);
+    return back != 0 ? back : at;
 }
 
 // An x87 exception is reported at the next floating-point instruction; the
@@ -134,6 +203,7 @@ bool IsPrivilegedInstruction(std::uintptr_t at) {
 }
 
 std::uint32_t SegmentationFaultCode(const siginfo_t& info, std::uintptr_t instruction) {
+    if (WasSent(info)) return FaultAccessViolation;  // no fault address: the sender's ids stand there
     if (info.si_code == SI_KERNEL && IsPrivilegedInstruction(instruction)) return FaultPrivilegedInstruction;
     if (IsStackOverflow(reinterpret_cast<std::uintptr_t>(info.si_addr))) return FaultStackOverflow;
     return FaultAccessViolation;
@@ -152,10 +222,6 @@ std::uint32_t FloatingPointFaultCode(int code) {
         default: return 0;  // no row of the table: the handler gives 255
     }
 }
-
-// A signal that a process sent (kill, tkill, sigqueue) carries an si_code of
-// 0 or less; one that the processor raised, a positive one (SI_KERNEL too).
-bool WasSent(const siginfo_t& info) { return info.si_code <= 0; }
 
 sigset_t FaultSignals() {
     sigset_t signals;
@@ -183,14 +249,15 @@ void OnSignal(int signal, siginfo_t* info, void* raw) {
     // with its number; a fault signal still blocked would kill the process.
     UnblockFaultSignals();
     const auto& context = *static_cast<const ucontext_t*>(raw);
-    std::uintptr_t instruction = FaultingInstruction(signal, *info, context);
+    const bool sent = WasSent(*info);
+    std::uintptr_t instruction = sent ? InterruptedInstruction(context) : FaultingInstruction(signal, *info, context);
     std::uint32_t code = 0;
     switch (signal) {
         case SIGSEGV: code = SegmentationFaultCode(*info, instruction); break;
         case SIGBUS: code = FaultAccessViolation; break;
         case SIGFPE:
             code = FloatingPointFaultCode(info->si_code);
-            if (info->si_code != FPE_INTDIV && info->si_code != FPE_INTOVF) {
+            if (!sent && info->si_code != FPE_INTDIV && info->si_code != FPE_INTOVF) {
                 instruction = FloatingPointInstruction(context);
             }
             break;

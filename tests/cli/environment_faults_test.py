@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Failing environments that the case files cannot express: a read-only file
-as standard output, a directory as standard input, a flood of fault signals
+as standard output, a directory as standard input, each fault signal sent
+from outside (and where it is located), a flood of fault signals
 sent while the program waits to write to a full pipe, stacks of a page or
 two, and input streams far larger than memory should ever need (blanks
 without end, a 1 GiB line, a 64 MiB token), streamed through a pipe without
@@ -12,6 +13,7 @@ Usage: environment_faults_test.py --program PATH [--emulator CMD;ARGS] [--launch
 The small stacks need the test launcher (tests/launcher) and a program linked
 statically; elsewhere they are skipped.
 """
+import ctypes
 import os
 import signal
 import subprocess
@@ -21,9 +23,11 @@ import threading
 import time
 import unittest
 
-from testkit import launch, messages, platforms
+from testkit import elf, launch, messages, platforms
 
 COMMAND = []
+PROGRAM = []  # the program's own file
+LIBC = ctypes.CDLL(None, use_errno=True)
 LAUNCHER = []  # the test launcher, where the build has one
 LINKED_STATICALLY = []  # True when the program is
 EMULATOR = []  # the command that runs the program, when it runs under an emulator
@@ -234,6 +238,49 @@ class FaultSignalFlood(unittest.TestCase):
         self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))
 
 
+# What a fault signal that another process sends is taken up as: the run-time
+# error of its fault (a sent SIGFPE or SIGILL names no fault the table knows).
+SENT_SIGNAL_ERRORS = [(signal.SIGSEGV, 216), (signal.SIGBUS, 216), (signal.SIGFPE, 255), (signal.SIGILL, 255)]
+
+
+def send_to_process(pid, number):
+    os.kill(pid, number)
+
+
+def send_to_main_thread(pid, number):
+    if LIBC.tgkill(pid, pid, number) != 0:
+        raise OSError(ctypes.get_errno(), "tgkill")
+
+
+class SentFaultSignals(unittest.TestCase):
+    # A fault signal sent from outside while the program waits in a system
+    # call carries no fault address: the location is where the program was
+    # interrupted, which lies in the program's own code (never the sender's
+    # ids, nor the kernel's vDSO through which some processors make their
+    # system calls), and is the same in every run.
+
+    def test_each_fault_signal_is_located_in_the_program(self):
+        senders = [("to the main thread", send_to_main_thread)]
+        if not EMULATOR:
+            # Under qemu-user a signal for the whole process may land on its helper thread.
+            senders.append(("to the process", send_to_process))
+        ranges = elf.code_ranges(PROGRAM[0])
+        found = set()
+        for number, error in SENT_SIGNAL_ERRORS:
+            for how, send in senders:
+                with self.subTest(signal=number.name, sent=how):
+                    out, code = answer_under_signals(lambda pid: send(pid, number))
+                    self.assertEqual(code, error)
+                    self.assertRegex(out, messages.message_at_end(error, YES_CROSSING))
+                    location = int(messages.ANY_MESSAGE.search(out).group(2), 16)
+                    where = ", ".join(f"{start:08X}..{end:08X}" for start, end in ranges)
+                    self.assertTrue(
+                        any(start <= location < end for start, end in ranges), f"{location:08X} not in {where}"
+                    )
+                    found.add(location)
+        self.assertLessEqual(len(found), 1, f"the same wait located at {sorted(map(hex, found))}")
+
+
 def stack_ending(outcome):
     """How a run on a small stack ended: "whole" (the answer, exit 0),
     "caught" (a stack overflow reported as error 202, after what output
@@ -351,6 +398,7 @@ def add_options(parser):
 
 
 def use_arguments(args):
+    PROGRAM[:] = [args.program]
     LAUNCHER[:] = [args.launcher] if args.launcher else []
     LINKED_STATICALLY[:] = [platforms.is_on(args.static)]
     EMULATOR[:] = launch.split_emulator(args.emulator)

@@ -45,7 +45,9 @@ A case file is a JSON list of cases:
               {"rule": "in", "function": NAME}: inside the function NAME
               with "line" or "in", "instruction": MNEMONIC asks more: on x86
                 the instruction at the location starts with MNEMONIC (the
-                faulting instruction itself, not a later one)
+                faulting instruction itself, not a later one); an object
+                {"x86": M, "s390x": M} names the instruction of each
+                processor family whose code the case writes out
               {"rule": "extended", "function": NAME, "instruction": MNEMONIC,
                 "calling_file": F}: an extended operation's fault: with the x87
                 form as "in"; with the software form the call of the
@@ -53,6 +55,9 @@ A case file is a JSON list of cases:
                 lines into one)
   x86_only    true: the case runs only where the program runs on an x86
               processor
+  divide_traps
+              true: the case runs only where an integer division by zero
+              faults (x86, IBM Z); elsewhere the processor gives a result
   static_only true: the case runs only where the program is linked
               statically; a dynamic loader would meet the launcher's
               environment (a failing close, a descriptor limit) first
@@ -85,7 +90,7 @@ import os
 import sys
 import tempfile
 
-from testkit import cases, launch, locations, messages, platforms
+from testkit import cases, elf, launch, locations, messages, platforms
 
 # The win32 tests may run in a virtual machine under full emulation
 # (SEGMENTS_VM_ACCEL=tcg), and the i386 ones under qemu-user, whose emulated
@@ -144,6 +149,8 @@ class Runner:
             return f"{skip[0]}: {skip[1]}"
         if case.get("x86_only") and not self.x86:
             return "the programs do not run on an x86 processor here"
+        if case.get("divide_traps") and elf.family(self.command(case)[1]) not in elf.INTEGER_DIVIDE_TRAPS:
+            return "this processor gives a result for an integer division by zero, not a fault"
         if case.get("static_only") and not self.static:
             return "the program is not linked statically: its dynamic loader meets the environment first"
         if case.get("x87_code") and args.extended_form != "native":
