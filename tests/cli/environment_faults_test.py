@@ -42,18 +42,10 @@ FLOOD_PAUSE = 0.001  # seconds between two of them, so that each arrives on its 
 STORM_SENDERS = 3  # processes that send at once, each as fast as it can
 STORM_SIGNALS = 200000  # fault signals from each
 LAUNCHER_SET_UP_FAILED = 125
-# Why the flood cases cannot run under qemu-user. A signal sent to the process
-# goes to any of its threads that does not block it; qemu-user has a helper
-# thread of its own, which takes the signal whenever the emulated thread has
-# its signals blocked for a moment (qemu does so around its own signal
-# handling), and qemu's signal handler, finding no emulated processor on that
-# thread, dies there by SIGSEGV. The program is never reached: a core dump
-# shows the helper thread dead in qemu's handler, the emulated one still
-# waiting in its write. A program that ignores the signal dies alike.
-QEMU_SENT_SIGNAL_DEATH = (
-    "qemu-user dies by SIGSEGV when a sent signal lands on its own helper thread, "
-    "whose signal handler finds no emulated processor there; the program never sees the signal"
-)
+# Why the small stacks cannot be shown under qemu-user: the limit is the
+# emulator's own, and qemu dies by SIGSEGV on a stack of one or two pages
+# before the program starts.
+QEMU_STACK_LIMIT = "the stack limit applies to qemu-user itself, which dies by SIGSEGV on one or two pages"
 STACK_STEP = 16  # bytes: the stack pointer's alignment, so the finest step that moves where the program starts
 
 
@@ -194,9 +186,29 @@ def answer_under_signals(send):
             return out[held:], finish(proc)
 
 
+def send_to_process(pid, number):
+    os.kill(pid, number)
+
+
+def send_to_main_thread(pid, number):
+    if LIBC.tgkill(pid, pid, number) != 0:
+        raise OSError(ctypes.get_errno(), "tgkill")
+
+
+def send_fault_signal(pid, number):
+    """Sends a fault signal to the program as another process would. Under
+    qemu-user it goes to the thread that runs the program: a signal for the
+    whole process goes to any thread that does not block it, qemu-user has a
+    helper thread of its own, which takes the signal whenever the emulated
+    thread has its signals blocked for a moment (qemu does so around its own
+    signal handling), and qemu's handler, finding no emulated processor on
+    that thread, dies there by SIGSEGV: the program never sees the signal."""
+    (send_to_main_thread if EMULATOR else send_to_process)(pid, number)
+
+
 def send_one_by_one(pid):
     for _ in range(FLOOD):
-        os.kill(pid, signal.SIGSEGV)
+        send_fault_signal(pid, signal.SIGSEGV)
         time.sleep(FLOOD_PAUSE)
 
 
@@ -207,7 +219,7 @@ def send_from_senders_at_once(pid):
         if sender == 0:
             try:
                 for _ in range(STORM_SIGNALS):
-                    os.kill(pid, signal.SIGSEGV)
+                    send_fault_signal(pid, signal.SIGSEGV)
             finally:
                 os._exit(0)
         senders.append(sender)
@@ -222,8 +234,6 @@ class FaultSignalFlood(unittest.TestCase):
 
     def test_signals_one_by_one(self):
         # Each taken up inside the last, some twenty filled the handler's stack.
-        if EMULATOR:
-            self.skipTest(QEMU_SENT_SIGNAL_DEATH)
         out, code = answer_under_signals(send_one_by_one)
         self.assertEqual(code, 216)
         self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))
@@ -231,8 +241,6 @@ class FaultSignalFlood(unittest.TestCase):
     def test_signals_from_several_senders_at_once(self):
         # Faster than a handler returns: each signal that lands on the one
         # before must find the handler closed to it until that one returns.
-        if EMULATOR:
-            self.skipTest(QEMU_SENT_SIGNAL_DEATH)
         out, code = answer_under_signals(send_from_senders_at_once)
         self.assertEqual(code, 216)
         self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))
@@ -241,15 +249,6 @@ class FaultSignalFlood(unittest.TestCase):
 # What a fault signal that another process sends is taken up as: the run-time
 # error of its fault (a sent SIGFPE or SIGILL names no fault the table knows).
 SENT_SIGNAL_ERRORS = [(signal.SIGSEGV, 216), (signal.SIGBUS, 216), (signal.SIGFPE, 255), (signal.SIGILL, 255)]
-
-
-def send_to_process(pid, number):
-    os.kill(pid, number)
-
-
-def send_to_main_thread(pid, number):
-    if LIBC.tgkill(pid, pid, number) != 0:
-        raise OSError(ctypes.get_errno(), "tgkill")
 
 
 class SentFaultSignals(unittest.TestCase):
@@ -262,8 +261,7 @@ class SentFaultSignals(unittest.TestCase):
     def test_each_fault_signal_is_located_in_the_program(self):
         senders = [("to the main thread", send_to_main_thread)]
         if not EMULATOR:
-            # Under qemu-user a signal for the whole process may land on its helper thread.
-            senders.append(("to the process", send_to_process))
+            senders.append(("to the process", send_to_process))  # see send_fault_signal
         ranges = elf.code_ranges(PROGRAM[0])
         found = set()
         for number, error in SENT_SIGNAL_ERRORS:
@@ -340,6 +338,8 @@ class SmallStack(unittest.TestCase):
             self.skipTest("no launcher in this build")
         if not LINKED_STATICALLY[0]:
             self.skipTest("the program is not linked statically: its loader needs more than two pages of stack")
+        if EMULATOR:
+            self.skipTest(QEMU_STACK_LIMIT)
         page = os.sysconf("SC_PAGE_SIZE")
         for limit in (page, 2 * page):
             with self.subTest(limit=limit):
