@@ -47,6 +47,14 @@ targets=(
   "web|node chromium node_modules/.bin/esbuild node_modules/playwright-core clang++-14 wasm-ld-14 /usr/lib/wasm32-wasi/libc.a /usr/lib/wasm32-wasi/libc++.a /usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi/libclang_rt.builtins-wasm32.a llvm-strip-14 g++ musl-gcc cmake ninja|make deps"
 )
 
+# Rows that run only when TARGETS names them: `make deps && make check`
+# inside a Debian root of another processor, under qemu-user-static
+# (tools/debian-root.sh), which takes longer than CI has.
+named_only=(
+  "root-arm64|debootstrap chroot qemu-aarch64-static update-binfmts|make deps"
+  "root-s390x|debootstrap chroot qemu-s390x-static update-binfmts|make deps"
+)
+
 # CTest runs a tree's tests side by side on every processor this script may
 # use (a test preset's own "jobs", the Windows ones', comes first).
 CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
@@ -206,10 +214,13 @@ selected=()
 if [ -n "${TARGETS:-}" ]; then
   for wanted in $TARGETS; do
     found=""
-    for row in "${targets[@]}"; do
+    for row in "${targets[@]}" "${named_only[@]}"; do
       [ "${row%%|*}" = "$wanted" ] && found="$row"
     done
-    [ -n "$found" ] || { echo "unknown target '$wanted'; known: $(printf '%s ' "${targets[@]%%|*}")"; exit 2; }
+    [ -n "$found" ] || {
+      echo "unknown target '$wanted'; known: $(printf '%s ' "${targets[@]%%|*}" "${named_only[@]%%|*}")"
+      exit 2
+    }
     selected+=("$found")
   done
 else
@@ -231,6 +242,7 @@ for row in "${selected[@]}"; do
     win64) test_win64 ;;
     web) test_web ;;
     prove) bash tools/prove/run.sh ;;
+    root-*) bash tools/debian-root.sh "${name#root-}" ;;
     *) test_target "$name" ;;
   esac || failed+=("$name")
 done

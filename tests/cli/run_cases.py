@@ -61,7 +61,8 @@ A case file is a JSON list of cases:
   emulator_cannot
               the reason why the case cannot run under an emulator: the
               emulator itself cannot survive the environment (it is skipped
-              there, with that reason)
+              there, with that reason); an object {"qemu-arm": "why"} names
+              the emulators, by their command, that cannot
   static_only true: the case runs only where the program is linked
               statically; a dynamic loader would meet the launcher's
               environment (a failing close, a descriptor limit) first
@@ -116,9 +117,6 @@ def parse_arguments():
     parser.add_argument("--platform", default="native")
     parser.add_argument("--target", default="", help="the build's target, when its limits differ from the platform's")
     parser.add_argument("--launcher", default="", help="the test launcher, where the build has one")
-    parser.add_argument(
-        "--launched-emulator", default="", help="the emulator that the launcher starts, when it differs from --emulator"
-    )
     parser.add_argument("--x86", default="OFF", help="ON when the programs run on an x86 processor")
     parser.add_argument("--static", default="OFF", help="ON when the programs are linked statically")
     parser.add_argument("--extended-form", default="native", help="native (x87) or soft (the emulation)")
@@ -158,8 +156,13 @@ class Runner:
             return "the programs do not run on an x86 processor here"
         if case.get("divide_traps") and elf.family(self.command(case)[1]) not in elf.INTEGER_DIVIDE_TRAPS:
             return "this processor gives a result for an integer division by zero, not a fault"
-        if case.get("emulator_cannot") and launch.split_emulator(args.emulator):
-            return f"under {launch.split_emulator(args.emulator)[0]}: {case['emulator_cannot']}"
+        emulator = launch.split_emulator(args.emulator)
+        cannot = case.get("emulator_cannot") if emulator else None
+        if cannot:
+            name = os.path.basename(emulator[0])
+            reason = cannot if isinstance(cannot, str) else cannot.get(name)
+            if reason:
+                return f"under {name}: {reason}"
         if case.get("static_only") and not self.static:
             return "the program is not linked statically: its dynamic loader meets the environment first"
         if case.get("x87_code") and args.extended_form != "native":
@@ -178,13 +181,9 @@ class Runner:
         return None
 
     def command(self, case):
-        emulator = self.args.emulator
-        launch_with = []
-        if "launch_with" in case:
-            launch_with = [self.args.launcher, case["launch_with"]]
-            emulator = self.args.launched_emulator or emulator
+        launch_with = [self.args.launcher, case["launch_with"]] if "launch_with" in case else []
         program = self.programs[case["program"]] if "program" in case else self.args.program
-        return launch_with + launch.split_emulator(emulator) + [program] + case.get("args", []), program
+        return launch_with + launch.split_emulator(self.args.emulator) + [program] + case.get("args", []), program
 
     def problems(self, case, program, outcome):
         """What differs from the case's expectations in one run's Outcome."""

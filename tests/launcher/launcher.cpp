@@ -163,6 +163,16 @@ bool Impose(const char* environment) {
     return true;
 }
 
+// Built to stand in front of an emulator (tests/launcher/CMakeLists.txt),
+// the launcher starts the emulator's static form in its place: a
+// dynamically linked one meets the environment in its own loader first.
+const char* ProgramToStart(const char* program) {
+#if defined(SEGMENTS_EMULATOR) && defined(SEGMENTS_STATIC_EMULATOR)
+    if (std::strcmp(program, SEGMENTS_EMULATOR) == 0) return SEGMENTS_STATIC_EMULATOR;
+#endif
+    return program;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +187,6 @@ int main(int argc, char** argv) {
             return SetUpFailed;
         }
     }
-    execvp(argv[2], argv + 2);  // an emulator in front of the program is found on the path
+    execvp(ProgramToStart(argv[2]), argv + 2);  // an emulator in front of the program is found on the path
     Fail(argv[2]);
 }
