@@ -86,7 +86,9 @@ timed() {
   local what="$1" start status
   shift
   start="$(date +%s)"
+  # The tests learn that every program there runs under qemu-user.
   chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb \
+    SEGMENTS_MACHINE_EMULATOR="qemu-$qemu-static" \
     CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-4}" CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-4}" \
     bash -c "cd /home/builder/segments && $*"
   status=$?

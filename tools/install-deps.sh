@@ -18,7 +18,7 @@ if [ "$(dpkg --print-architecture)" != amd64 ]; then
   apt-get install -y -qq --no-install-recommends \
     g++ cmake ninja-build make python3 git \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev \
-    musl-tools musl-dev binutils strace >/dev/null
+    musl-tools musl-dev binutils strace mandoc man-db >/dev/null
   echo "dependencies installed"
   exit 0
 fi

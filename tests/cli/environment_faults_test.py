@@ -30,7 +30,7 @@ PROGRAM = []  # the program's own file
 LIBC = ctypes.CDLL(None, use_errno=True)
 LAUNCHER = []  # the test launcher, where the build has one
 LINKED_STATICALLY = []  # True when the program is
-EMULATOR = []  # the command that runs the program, when it runs under an emulator
+EMULATOR = []  # the name of the emulator that runs the program, the tree's or the machine's, if any
 DEADLINE = 300  # seconds; the program is killed after this, which fails the case
 PIECE = 1 << 20  # bytes written to the pipe at a time
 # Peak memory may exceed that after 1 MiB of input by this much, whatever the input size.
@@ -42,10 +42,13 @@ FLOOD_PAUSE = 0.001  # seconds between two of them, so that each arrives on its 
 STORM_SENDERS = 3  # processes that send at once, each as fast as it can
 STORM_SIGNALS = 200000  # fault signals from each
 LAUNCHER_SET_UP_FAILED = 125
-# Why the small stacks cannot be shown under qemu-user: the limit is the
-# emulator's own, and qemu dies by SIGSEGV on a stack of one or two pages
-# before the program starts.
-QEMU_STACK_LIMIT = "the stack limit applies to qemu-user itself, which dies by SIGSEGV on one or two pages"
+# Why the small stacks cannot be shown under qemu-user: the limit bounds the
+# emulator's own stack, not the program's, which qemu allocates itself. In
+# front of the emulator qemu dies by SIGSEGV on one or two pages; started by
+# the kernel for the program, it runs every filler whole.
+QEMU_STACK_LIMIT = (
+    "under qemu-user the stack limit bounds the emulator's stack, not the program's, which qemu allocates"
+)
 STACK_STEP = 16  # bytes: the stack pointer's alignment, so the finest step that moves where the program starts
 
 
@@ -401,7 +404,7 @@ def use_arguments(args):
     PROGRAM[:] = [args.program]
     LAUNCHER[:] = [args.launcher] if args.launcher else []
     LINKED_STATICALLY[:] = [platforms.is_on(args.static)]
-    EMULATOR[:] = launch.split_emulator(args.emulator)
+    EMULATOR[:] = [launch.emulator_name(args.emulator)] if launch.emulator_name(args.emulator) else []
 
 
 if __name__ == "__main__":

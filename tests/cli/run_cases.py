@@ -62,7 +62,10 @@ A case file is a JSON list of cases:
               the reason why the case cannot run under an emulator: the
               emulator itself cannot survive the environment (it is skipped
               there, with that reason); an object {"qemu-arm": "why"} names
-              the emulators, by their command, that cannot
+              the emulators, by their command without "-static", that cannot.
+              Where the machine runs every program under an emulator
+              (SEGMENTS_MACHINE_EMULATOR), the launcher runs under it too, and
+              the cases of a system-call filter are skipped there
   static_only true: the case runs only where the program is linked
               statically; a dynamic loader would meet the launcher's
               environment (a failing close, a descriptor limit) first
@@ -156,13 +159,17 @@ class Runner:
             return "the programs do not run on an x86 processor here"
         if case.get("divide_traps") and elf.family(self.command(case)[1]) not in elf.INTEGER_DIVIDE_TRAPS:
             return "this processor gives a result for an integer division by zero, not a fault"
-        emulator = launch.split_emulator(args.emulator)
+        emulator = launch.emulator_name(args.emulator)
         cannot = case.get("emulator_cannot") if emulator else None
-        if cannot:
-            name = os.path.basename(emulator[0])
-            reason = cannot if isinstance(cannot, str) else cannot.get(name)
-            if reason:
-                return f"under {name}: {reason}"
+        reason = cannot if isinstance(cannot, str) else (cannot or {}).get(emulator)
+        if reason:
+            return f"under {emulator}: {reason}"
+        if os.environ.get(launch.MACHINE_EMULATOR_VARIABLE) and "launch_with" in case:
+            if launch.FILTER_ENVIRONMENTS & set(case["launch_with"].split(",")):
+                return (
+                    f"under {emulator}: the launcher runs under it too, and it refuses the "
+                    "system-call filter of the program it runs (prctl answers EINVAL)"
+                )
         if case.get("static_only") and not self.static:
             return "the program is not linked statically: its dynamic loader meets the environment first"
         if case.get("x87_code") and args.extended_form != "native":
