@@ -58,12 +58,12 @@ make_root() {
 mounted=()
 mount_into_root() {
   local point
-  for point in proc sys dev dev/pts; do
-    case "$point" in
-      proc) mount -t proc proc "$root/proc" ;;
-      sys) mount -t sysfs sysfs "$root/sys" ;;
-      *) mount --bind "/$point" "$root/$point" ;;
-    esac || return 1
+  for point in proc dev dev/pts; do
+    if [ "$point" = proc ]; then
+      mount -t proc proc "$root/proc"
+    else
+      mount --bind "/$point" "$root/$point"
+    fi || return 1
     mounted=("$root/$point" "${mounted[@]}")
   done
 }
@@ -98,7 +98,7 @@ timed() {
 
 check_binfmt || exit 1
 mkdir -p "$cache"
-exec 9>"$cache/.lock"
+exec 9>"$root.lock"
 flock 9
 if [ ! -d "$root" ]; then
   start="$(date +%s)"

@@ -30,7 +30,7 @@ std::vector<CodeRange> CodeOfThisProgram(unsigned& type) {
         type = header.e_type;
         for (unsigned index = 0; index < header.e_phnum; ++index) {
             ElfW(Phdr) segment{};
-            const long at = static_cast<long>(header.e_phoff + index * header.e_phentsize);
+            const long at = static_cast<long>(header.e_phoff + std::uint64_t{index} * header.e_phentsize);
             if (std::fseek(file, at, SEEK_SET) != 0 || std::fread(&segment, sizeof segment, 1, file) != 1) break;
             if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0) {
                 ranges.push_back({segment.p_vaddr, segment.p_vaddr + segment.p_memsz});
