@@ -67,18 +67,16 @@ string(APPEND segments_include_flags " -isystem ${SEGMENTS_MUSL_INCLUDE_DIR}")
 # for every C library, and Debian keeps them beside glibc's. A directory of
 # links to just those trees lets a test tool that talks to the kernel
 # (seccomp) build on musl without glibc's headers entering the search path.
-# A cross compiler's are in its own tree (linux-libc-dev-ARCH-cross).
-set(segments_kernel_include /usr/include)
+# A cross toolchain without the target's multiarch kernel headers has its
+# own copy under /usr/<triple>/include.
 set(segments_kernel_asm /usr/include/${segments_gnu_triple}/asm)
-if(NOT EXISTS ${segments_kernel_asm} AND EXISTS /usr/${segments_gnu_triple}/include/asm)
-  set(segments_kernel_include /usr/${segments_gnu_triple}/include)
-  set(segments_kernel_asm ${segments_kernel_include}/asm)
+if(NOT EXISTS ${segments_kernel_asm})
+  set(segments_kernel_asm /usr/${segments_gnu_triple}/include/asm)
 endif()
-if(EXISTS ${segments_kernel_asm} AND EXISTS ${segments_kernel_include}/linux)
+if(EXISTS ${segments_kernel_asm} AND EXISTS /usr/include/linux)
   set(segments_kernel_headers ${CMAKE_BINARY_DIR}/musl-kernel-headers)
   file(MAKE_DIRECTORY ${segments_kernel_headers})
-  foreach(link IN ITEMS linux=${segments_kernel_include}/linux asm-generic=${segments_kernel_include}/asm-generic
-                        asm=${segments_kernel_asm})
+  foreach(link IN ITEMS linux=/usr/include/linux asm-generic=/usr/include/asm-generic asm=${segments_kernel_asm})
     string(REPLACE "=" ";" link ${link})
     list(GET link 0 name)
     list(GET link 1 target)
