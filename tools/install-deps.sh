@@ -12,9 +12,23 @@ clang_tools="$(cat tools/clang-tools-version)"
 llvm="$(cat tools/llvm-version)"
 # aarch64: MPFR for the target, the reference of its extended arithmetic
 # tests, and musl, the C library of its program as of the native one.
+# On a machine of another processor (an arm64 or s390x one, or a Debian
+# root of it under qemu-user-static): what `make check` builds and runs
+# there, its own compiler, musl and the unit tests' libraries.
+if [ "$(dpkg --print-architecture)" != amd64 ]; then
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends \
+    g++ cmake ninja-build make python3 git \
+    googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev \
+    musl-tools musl-dev binutils strace mandoc man-db >/dev/null
+  echo "dependencies installed"
+  exit 0
+fi
 dpkg --add-architecture arm64
 # armhf, i386, ppc64el, s390x: the same, each with Debian's cross compiler
-# (whose C library the glibc trees link statically) and qemu-user. riscv64
+# (whose C library the glibc trees link statically) and qemu-user; its
+# static form is the one the test launcher starts (tests/launcher), and
+# with binfmt-support it runs a Debian root of that processor. riscv64
 # has its cross compiler and C library but no packages in this release's
 # archive, so no musl and no MPFR: its program is static on glibc, and its
 # unit tests leave the MPFR comparisons out. i386's programs use the
@@ -40,7 +54,7 @@ apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build make python3 \
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev \
-  g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 \
+  g++-aarch64-linux-gnu qemu-user qemu-user-static binfmt-support libmpfr-dev:arm64 libgmp-dev:arm64 \
   musl-tools musl-dev musl-dev:arm64 \
   g++-arm-linux-gnueabihf libmpfr-dev:armhf libgmp-dev:armhf \
   g++-arm-linux-gnueabi musl-dev:armel \

@@ -24,6 +24,7 @@ cd "$(dirname "$0")/.." || exit 1
 # shellcheck source=tools/targets.sh
 . tools/targets.sh
 
+
 # CTest runs a tree's tests side by side on every processor this script may
 # use (a test preset's own "jobs", the Windows ones', comes first).
 CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
@@ -146,7 +147,8 @@ if [ -n "${TARGETS:-}" ]; then
     selected+=("$found")
   done
 else
-  mapfile -t selected < <(target_rows)
+  # A Debian root's row takes longer than CI has: it runs when named.
+  mapfile -t selected < <(target_rows | awk -F'\t' '$2 != "debian-root"')
 fi
 
 for row in "${selected[@]}"; do
@@ -164,6 +166,7 @@ for row in "${selected[@]}"; do
     web) test_web ;;
     prove) bash tools/prove/run.sh ;;
     cmake) test_target "$name" ;;
+    debian-root) bash tools/debian-root.sh "${name#root-}" ;;
     *) echo "$name: no runner '$(target_field "$row" runner)' (tools/targets.tsv)" && false ;;
   esac || failed+=("$name")
 done

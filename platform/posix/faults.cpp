@@ -1,10 +1,13 @@
 // Processor faults on POSIX: signal handlers on an alternate stack (so that a
 // stack overflow is caught too) translate each signal and its si_code into
 // the fault code of the Win32 table and hand it to the installed handler.
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <sys/resource.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 #include "platform/faults.h"
 #include "platform/platform.h"
@@ -21,7 +24,11 @@ alignas(16) unsigned char alternateStack[64 * 1024];
 FaultHandler installedHandler = nullptr;
 // Set when the handler first takes a fault up; the run then ends.
 volatile std::sig_atomic_t takingUpFault = 0;
-std::uintptr_t stackTop = 0;      // an address near the top of the main stack
+std::uintptr_t stackTop = 0;  // an address near the top of the main stack
+// The environment's array of pointers, which the kernel puts at the top of
+// the main stack above every frame: from any frame of the program up to it
+// the stack is mapped.
+std::uintptr_t stackEnd = 0;
 std::uintptr_t stackReserve = 0;  // how far the stack may grow below it
 
 // The address of the instruction that the signal interrupted, from the
@@ -50,6 +57,12 @@ std::uintptr_t InstructionPointer(const ucontext_t& context) {
 #endif
 }
 
+// A signal that a process sent (kill, tkill, sigqueue) carries an si_code of
+// 0 or less; one that the processor raised, a positive one (SI_KERNEL too).
+// Only a raised one has a fault address: in a sent one the same words hold
+// the sender's process and user ids.
+bool WasSent(const siginfo_t& info) { return info.si_code <= 0; }
+
 // Where the fault of a signal that the processor raised lies. On IBM Z the
 // saved program status word of an operation or data exception (SIGILL,
 // SIGFPE) already points past the faulting instruction, whose length the
@@ -64,6 +77,103 @@ std::uintptr_t FaultingInstruction(int signal, const siginfo_t& info, const ucon
     (void)info;
 #endif
     return InstructionPointer(context);
+}
+
+// The program's own code, from the start of its image to the end of its
+// text, as the linker marks them. Weak: a linker that marks neither leaves
+// both null, and every address then counts as the program's.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
+extern "C" __attribute__((weak)) const char __executable_start[];
+extern "C" __attribute__((weak)) const char etext[];
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
+
+bool InProgramText(std::uintptr_t address) {
+    const auto start = reinterpret_cast<std::uintptr_t>(__executable_start);
+    const auto end = reinterpret_cast<std::uintptr_t>(etext);
+    return start == 0 || end == 0 || (address >= start && address < end);
+}
+
+// The stack pointer of the code that the signal interrupted.
+std::uintptr_t StackPointer(const ucontext_t& context) {
+#if defined(__x86_64__)
+    return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RSP]);
+#elif defined(__i386__)
+    return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_UESP]);
+#elif defined(__aarch64__)
+    return static_cast<std::uintptr_t>(context.uc_mcontext.sp);
+#elif defined(__arm__)
+    return static_cast<std::uintptr_t>(context.uc_mcontext.arm_sp);
+#elif defined(__riscv) && __riscv_xlen == 64
+    return static_cast<std::uintptr_t>(context.uc_mcontext.__gregs[2]);  // sp is x2
+#elif defined(__powerpc64__)
+    return static_cast<std::uintptr_t>(context.uc_mcontext.gp_regs[1]);  // r1
+#elif defined(__s390x__)
+    constexpr int StackRegister = 15;
+    return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[StackRegister]);
+#else
+#error "no stack pointer known for this processor: name where its signal context keeps it"
+#endif
+}
+
+// The register that holds the return address of the latest call, on the
+// processors that keep it in one; 0 elsewhere.
+std::uintptr_t LinkRegister(const ucontext_t& context) {
+#if defined(__aarch64__)
+    constexpr int Link = 30;
+    return static_cast<std::uintptr_t>(context.uc_mcontext.regs[Link]);
+#elif defined(__arm__)
+    return static_cast<std::uintptr_t>(context.uc_mcontext.arm_lr) & ~std::uintptr_t{1};  // no Thumb bit
+#elif defined(__riscv)
+    return static_cast<std::uintptr_t>(context.uc_mcontext.__gregs[1]);  // ra is x1
+#elif defined(__powerpc64__)
+    constexpr int Link = 36;  // LNK, after NIP, MSR, ORIG_GPR3 and CTR
+    return static_cast<std::uintptr_t>(context.uc_mcontext.gp_regs[Link]);
+#elif defined(__s390x__)
+    constexpr int Link = 14;
+    return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[Link]);
+#else
+    (void)context;
+    return 0;
+#endif
+}
+
+// Whether an address lies in the room of the main stack below `top`, down
+// to the most it may grow.
+bool OnMainStack(std::uintptr_t address, std::uintptr_t top) {
+    // The guard gap below the stack's limit counts as the stack too.
+    constexpr std::uintptr_t GuardGap = std::uintptr_t{1024} * 1024;
+    const std::uintptr_t lowest = stackTop > stackReserve + GuardGap ? stackTop - stackReserve - GuardGap : 0;
+    return address < top && address >= lowest;
+}
+
+// The return address into the program of the code that the signal
+// interrupted, when that code is not the program's own: a system call
+// entered through the kernel's vDSO (as every i386 one is) or a shared
+// library's, which lie outside the program file and move from run to run.
+// Where the processor keeps the return address of the latest call in a
+// register and it points into the program, that is it; otherwise it is the
+// nearest word on the stack that does, searched no higher than the
+// environment's array at the top of the main stack. 0 when none is found.
+std::uintptr_t ReturnIntoProgram(const ucontext_t& context) {
+    const std::uintptr_t link = LinkRegister(context);
+    if (link != 0 && InProgramText(link)) return link;
+    const std::uintptr_t stack = StackPointer(context);
+    if (!OnMainStack(stack, stackEnd)) return 0;
+    for (std::uintptr_t at = stack; at + sizeof(std::uintptr_t) <= stackEnd; at += sizeof(std::uintptr_t)) {
+        std::uintptr_t word = 0;
+        std::memcpy(&word, reinterpret_cast<const void*>(at), sizeof word);
+        if (InProgramText(word)) return word;
+    }
+    return 0;
+}
+
+// Where a sent signal found the program: the instruction it interrupted,
+// or the return into the program from code that is not the program's.
+std::uintptr_t InterruptedInstruction(const ucontext_t& context) {
+    const std::uintptr_t at = InstructionPointer(context);
+    if (InProgramText(at)) return at;
+    const std::uintptr_t back = ReturnIntoProgram(context);
+    return back != 0 ? back : at;
 }
 
 // An x87 exception is reported at the next floating-point instruction; the
@@ -92,12 +202,8 @@ std::uintptr_t FloatingPointInstruction(const ucontext_t& context) {
     return InstructionPointer(context);
 }
 
-bool IsStackOverflow(std::uintptr_t address) {
-    // The guard gap below the stack's limit counts as the stack too.
-    constexpr std::uintptr_t GuardGap = std::uintptr_t{1024} * 1024;
-    const std::uintptr_t lowest = stackTop > stackReserve + GuardGap ? stackTop - stackReserve - GuardGap : 0;
-    return address < stackTop && address >= lowest;
-}
+// A fault address in the main stack's room is the stack running out.
+bool IsStackOverflow(std::uintptr_t address) { return OnMainStack(address, stackTop); }
 
 // Instructions that only the kernel may run; on x86 they raise a general
 // protection fault, which arrives as SIGSEGV from the kernel.
@@ -134,6 +240,7 @@ bool IsPrivilegedInstruction(std::uintptr_t at) {
 }
 
 std::uint32_t SegmentationFaultCode(const siginfo_t& info, std::uintptr_t instruction) {
+    if (WasSent(info)) return FaultAccessViolation;  // no fault address: the sender's ids stand there
     if (info.si_code == SI_KERNEL && IsPrivilegedInstruction(instruction)) return FaultPrivilegedInstruction;
     if (IsStackOverflow(reinterpret_cast<std::uintptr_t>(info.si_addr))) return FaultStackOverflow;
     return FaultAccessViolation;
@@ -152,10 +259,6 @@ std::uint32_t FloatingPointFaultCode(int code) {
         default: return 0;  // no row of the table: the handler gives 255
     }
 }
-
-// A signal that a process sent (kill, tkill, sigqueue) carries an si_code of
-// 0 or less; one that the processor raised, a positive one (SI_KERNEL too).
-bool WasSent(const siginfo_t& info) { return info.si_code <= 0; }
 
 sigset_t FaultSignals() {
     sigset_t signals;
@@ -183,14 +286,15 @@ void OnSignal(int signal, siginfo_t* info, void* raw) {
     // with its number; a fault signal still blocked would kill the process.
     UnblockFaultSignals();
     const auto& context = *static_cast<const ucontext_t*>(raw);
-    std::uintptr_t instruction = FaultingInstruction(signal, *info, context);
+    const bool sent = WasSent(*info);
+    std::uintptr_t instruction = sent ? InterruptedInstruction(context) : FaultingInstruction(signal, *info, context);
     std::uint32_t code = 0;
     switch (signal) {
         case SIGSEGV: code = SegmentationFaultCode(*info, instruction); break;
         case SIGBUS: code = FaultAccessViolation; break;
         case SIGFPE:
             code = FloatingPointFaultCode(info->si_code);
-            if (info->si_code != FPE_INTDIV && info->si_code != FPE_INTOVF) {
+            if (!sent && info->si_code != FPE_INTDIV && info->si_code != FPE_INTOVF) {
                 instruction = FloatingPointInstruction(context);
             }
             break;
@@ -218,6 +322,7 @@ void InstallFaultHandler(FaultHandler handler) {
     // address taken without a call.
     unsigned char here = 0;
     stackTop = reinterpret_cast<std::uintptr_t>(&here);
+    stackEnd = std::max(stackTop, reinterpret_cast<std::uintptr_t>(environ));
     installedHandler = handler;
     stack_t stack{};
     stack.ss_sp = alternateStack;

@@ -287,6 +287,9 @@ class Redirected(unittest.TestCase):
 def use_arguments(args):
     CONSOLE[0] = args.console
     READ_SYSCALL[0] = platforms.read_syscall_number(args.program, bool(launch.split_emulator(args.emulator)))
+    if os.environ.get(launch.MACHINE_EMULATOR_VARIABLE):
+        # The kernel records the emulator's calls, of a processor unknown here.
+        READ_SYSCALL[0] = None
     if READ_SYSCALL[0] is None:
         print(f"note: no read system call number known for {args.program}; using quiet periods")
 

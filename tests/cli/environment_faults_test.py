@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Failing environments that the case files cannot express: a read-only file
-as standard output, a directory as standard input, a flood of fault signals
+as standard output, a directory as standard input, each fault signal sent
+from outside (and where it is located), a flood of fault signals
 sent while the program waits to write to a full pipe, stacks of a page or
 two, and input streams far larger than memory should ever need (blanks
 without end, a 64 MiB line, a 64 MiB token), streamed through a pipe without
@@ -12,6 +13,7 @@ Usage: environment_faults_test.py --program PATH [--emulator CMD;ARGS] [--launch
 The small stacks need the test launcher (tests/launcher) and a program linked
 statically; elsewhere they are skipped.
 """
+import ctypes
 import os
 import signal
 import subprocess
@@ -21,12 +23,14 @@ import threading
 import time
 import unittest
 
-from testkit import launch, messages, platforms
+from testkit import elf, launch, messages, platforms
 
 COMMAND = []
+PROGRAM = []  # the program's own file
+LIBC = ctypes.CDLL(None, use_errno=True)
 LAUNCHER = []  # the test launcher, where the build has one
 LINKED_STATICALLY = []  # True when the program is
-EMULATOR = []  # the command that runs the program, when it runs under an emulator
+EMULATOR = []  # the name of the emulator that runs the program, the tree's or the machine's, if any
 DEADLINE = 300  # seconds; the program is killed after this, which fails the case
 PIECE = 1 << 20  # bytes written to the pipe at a time
 # Peak memory may exceed that after 1 MiB of input by this much, whatever the input size.
@@ -38,17 +42,12 @@ FLOOD_PAUSE = 0.001  # seconds between two of them, so that each arrives on its 
 STORM_SENDERS = 3  # processes that send at once, each as fast as it can
 STORM_SIGNALS = 200000  # fault signals from each
 LAUNCHER_SET_UP_FAILED = 125
-# Why the flood cases cannot run under qemu-user. A signal sent to the process
-# goes to any of its threads that does not block it; qemu-user has a helper
-# thread of its own, which takes the signal whenever the emulated thread has
-# its signals blocked for a moment (qemu does so around its own signal
-# handling), and qemu's signal handler, finding no emulated processor on that
-# thread, dies there by SIGSEGV. The program is never reached: a core dump
-# shows the helper thread dead in qemu's handler, the emulated one still
-# waiting in its write. A program that ignores the signal dies alike.
-QEMU_SENT_SIGNAL_DEATH = (
-    "qemu-user dies by SIGSEGV when a sent signal lands on its own helper thread, "
-    "whose signal handler finds no emulated processor there; the program never sees the signal"
+# Why the small stacks cannot be shown under qemu-user: the limit bounds the
+# emulator's own stack, not the program's, which qemu allocates itself. In
+# front of the emulator qemu dies by SIGSEGV on one or two pages; started by
+# the kernel for the program, it runs every filler whole.
+QEMU_STACK_LIMIT = (
+    "under qemu-user the stack limit bounds the emulator's stack, not the program's, which qemu allocates"
 )
 STACK_STEP = 16  # bytes: the stack pointer's alignment, so the finest step that moves where the program starts
 
@@ -202,9 +201,29 @@ def answer_under_signals(send):
             return out[held:], finish(proc)
 
 
+def send_to_process(pid, number):
+    os.kill(pid, number)
+
+
+def send_to_main_thread(pid, number):
+    if LIBC.tgkill(pid, pid, number) != 0:
+        raise OSError(ctypes.get_errno(), "tgkill")
+
+
+def send_fault_signal(pid, number):
+    """Sends a fault signal to the program as another process would. Under
+    qemu-user it goes to the thread that runs the program: a signal for the
+    whole process goes to any thread that does not block it, qemu-user has a
+    helper thread of its own, which takes the signal whenever the emulated
+    thread has its signals blocked for a moment (qemu does so around its own
+    signal handling), and qemu's handler, finding no emulated processor on
+    that thread, dies there by SIGSEGV: the program never sees the signal."""
+    (send_to_main_thread if EMULATOR else send_to_process)(pid, number)
+
+
 def send_one_by_one(pid):
     for _ in range(FLOOD):
-        os.kill(pid, signal.SIGSEGV)
+        send_fault_signal(pid, signal.SIGSEGV)
         time.sleep(FLOOD_PAUSE)
 
 
@@ -215,7 +234,7 @@ def send_from_senders_at_once(pid):
         if sender == 0:
             try:
                 for _ in range(STORM_SIGNALS):
-                    os.kill(pid, signal.SIGSEGV)
+                    send_fault_signal(pid, signal.SIGSEGV)
             finally:
                 os._exit(0)
         senders.append(sender)
@@ -230,8 +249,6 @@ class FaultSignalFlood(unittest.TestCase):
 
     def test_signals_one_by_one(self):
         # Each taken up inside the last, some twenty filled the handler's stack.
-        if EMULATOR:
-            self.skipTest(QEMU_SENT_SIGNAL_DEATH)
         out, code = answer_under_signals(send_one_by_one)
         self.assertEqual(code, 216)
         self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))
@@ -239,11 +256,42 @@ class FaultSignalFlood(unittest.TestCase):
     def test_signals_from_several_senders_at_once(self):
         # Faster than a handler returns: each signal that lands on the one
         # before must find the handler closed to it until that one returns.
-        if EMULATOR:
-            self.skipTest(QEMU_SENT_SIGNAL_DEATH)
         out, code = answer_under_signals(send_from_senders_at_once)
         self.assertEqual(code, 216)
         self.assertRegex(out, messages.message_at_end(216, YES_CROSSING))
+
+
+# What a fault signal that another process sends is taken up as: the run-time
+# error of its fault (a sent SIGFPE or SIGILL names no fault the table knows).
+SENT_SIGNAL_ERRORS = [(signal.SIGSEGV, 216), (signal.SIGBUS, 216), (signal.SIGFPE, 255), (signal.SIGILL, 255)]
+
+
+class SentFaultSignals(unittest.TestCase):
+    # A fault signal sent from outside while the program waits in a system
+    # call carries no fault address: the location is where the program was
+    # interrupted, which lies in the program's own code (never the sender's
+    # ids, nor the kernel's vDSO through which some processors make their
+    # system calls), and is the same in every run.
+
+    def test_each_fault_signal_is_located_in_the_program(self):
+        senders = [("to the main thread", send_to_main_thread)]
+        if not EMULATOR:
+            senders.append(("to the process", send_to_process))  # see send_fault_signal
+        ranges = elf.code_ranges(PROGRAM[0])
+        found = set()
+        for number, error in SENT_SIGNAL_ERRORS:
+            for how, send in senders:
+                with self.subTest(signal=number.name, sent=how):
+                    out, code = answer_under_signals(lambda pid: send(pid, number))
+                    self.assertEqual(code, error)
+                    self.assertRegex(out, messages.message_at_end(error, YES_CROSSING))
+                    location = int(messages.ANY_MESSAGE.search(out).group(2), 16)
+                    where = ", ".join(f"{start:08X}..{end:08X}" for start, end in ranges)
+                    self.assertTrue(
+                        any(start <= location < end for start, end in ranges), f"{location:08X} not in {where}"
+                    )
+                    found.add(location)
+        self.assertLessEqual(len(found), 1, f"the same wait located at {sorted(map(hex, found))}")
 
 
 def stack_ending(outcome):
@@ -305,6 +353,8 @@ class SmallStack(unittest.TestCase):
             self.skipTest("no launcher in this build")
         if not LINKED_STATICALLY[0]:
             self.skipTest("the program is not linked statically: its loader needs more than two pages of stack")
+        if EMULATOR:
+            self.skipTest(QEMU_STACK_LIMIT)
         page = os.sysconf("SC_PAGE_SIZE")
         for limit in (page, 2 * page):
             with self.subTest(limit=limit):
@@ -363,9 +413,10 @@ def add_options(parser):
 
 
 def use_arguments(args):
+    PROGRAM[:] = [args.program]
     LAUNCHER[:] = [args.launcher] if args.launcher else []
     LINKED_STATICALLY[:] = [platforms.is_on(args.static)]
-    EMULATOR[:] = launch.split_emulator(args.emulator)
+    EMULATOR[:] = [launch.emulator_name(args.emulator)] if launch.emulator_name(args.emulator) else []
 
 
 if __name__ == "__main__":

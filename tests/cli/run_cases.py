@@ -45,7 +45,9 @@ A case file is a JSON list of cases:
               {"rule": "in", "function": NAME}: inside the function NAME
               with "line" or "in", "instruction": MNEMONIC asks more: on x86
                 the instruction at the location starts with MNEMONIC (the
-                faulting instruction itself, not a later one)
+                faulting instruction itself, not a later one); an object
+                {"x86": M, "s390x": M} names the instruction of each
+                processor family whose code the case writes out
               {"rule": "extended", "function": NAME, "instruction": MNEMONIC,
                 "calling_file": F}: an extended operation's fault: with the x87
                 form as "in"; with the software form the call of the
@@ -53,6 +55,17 @@ A case file is a JSON list of cases:
                 lines into one)
   x86_only    true: the case runs only where the program runs on an x86
               processor
+  divide_traps
+              true: the case runs only where an integer division by zero
+              faults (x86, IBM Z); elsewhere the processor gives a result
+  emulator_cannot
+              the reason why the case cannot run under an emulator: the
+              emulator itself cannot survive the environment (it is skipped
+              there, with that reason); an object {"qemu-arm": "why"} names
+              the emulators, by their command without "-static", that cannot.
+              Where the machine runs every program under an emulator
+              (SEGMENTS_MACHINE_EMULATOR), the launcher runs under it too, and
+              the cases of a system-call filter are skipped there
   static_only true: the case runs only where the program is linked
               statically; a dynamic loader would meet the launcher's
               environment (a failing close, a descriptor limit) first
@@ -85,7 +98,7 @@ import os
 import sys
 import tempfile
 
-from testkit import cases, launch, locations, messages, platforms
+from testkit import cases, elf, launch, locations, messages, platforms
 
 # The win32 tests may run in a virtual machine under full emulation
 # (SEGMENTS_VM_ACCEL=tcg), and the i386 ones under qemu-user, whose emulated
@@ -144,6 +157,19 @@ class Runner:
             return f"{skip[0]}: {skip[1]}"
         if case.get("x86_only") and not self.x86:
             return "the programs do not run on an x86 processor here"
+        if case.get("divide_traps") and elf.family(self.command(case)[1]) not in elf.INTEGER_DIVIDE_TRAPS:
+            return "this processor gives a result for an integer division by zero, not a fault"
+        emulator = launch.emulator_name(args.emulator)
+        cannot = case.get("emulator_cannot") if emulator else None
+        reason = cannot if isinstance(cannot, str) else (cannot or {}).get(emulator)
+        if reason:
+            return f"under {emulator}: {reason}"
+        if os.environ.get(launch.MACHINE_EMULATOR_VARIABLE) and "launch_with" in case:
+            if launch.FILTER_ENVIRONMENTS & set(case["launch_with"].split(",")):
+                return (
+                    f"under {emulator}: the launcher runs under it too, and it refuses the "
+                    "system-call filter of the program it runs (prctl answers EINVAL)"
+                )
         if case.get("static_only") and not self.static:
             return "the program is not linked statically: its dynamic loader meets the environment first"
         if case.get("x87_code") and args.extended_form != "native":

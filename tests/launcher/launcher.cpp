@@ -25,7 +25,8 @@
 //   address-space-limit=BYTES
 //       at most BYTES of address space (ulimit -v).
 //
-// The launcher replaces itself with the program, so that its exit code and
+// PROGRAM is searched on the path when it has no "/" (an emulator that runs
+// the program). The launcher replaces itself with the program, so that its exit code and
 // streams are the program's own. Set-up failures exit with 125.
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -67,7 +68,24 @@ constexpr std::uint32_t ThisArchitecture = AUDIT_ARCH_X86_64;
 constexpr std::uint32_t ThisArchitecture = AUDIT_ARCH_AARCH64;
 #elif defined(__i386__)
 constexpr std::uint32_t ThisArchitecture = AUDIT_ARCH_I386;
+#elif defined(__arm__)
+constexpr std::uint32_t ThisArchitecture = AUDIT_ARCH_ARM;
+#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr std::uint32_t ThisArchitecture = AUDIT_ARCH_PPC64LE;
+#elif defined(__powerpc64__)
+constexpr std::uint32_t ThisArchitecture = AUDIT_ARCH_PPC64;
+#elif defined(__s390x__)
+constexpr std::uint32_t ThisArchitecture = AUDIT_ARCH_S390X;
+#elif defined(__riscv) && __riscv_xlen == 64
+constexpr std::uint32_t ThisArchitecture = AUDIT_ARCH_RISCV64;
+#else
+#error "no system-call architecture known for this processor: name its AUDIT_ARCH_ value"
 #endif
+
+// The low 32 bits of a 64-bit system-call argument, which the filter loads
+// as one word: the word at the lower address on a little-endian machine, the
+// one after it on a big-endian one.
+constexpr std::size_t LowWordOffset = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? sizeof(std::uint32_t) : 0;
 
 constexpr int AnyDescriptor = -1;
 
@@ -88,7 +106,7 @@ void AnswerCall(std::uint32_t call, int descriptor, std::uint32_t errorNumber) {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, Field(offsetof(seccomp_data, nr))),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 3),
         // The descriptor's low 32 bits: a descriptor is an int.
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, Field(offsetof(seccomp_data, args))),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, Field(offsetof(seccomp_data, args) + LowWordOffset)),
         BPF_JUMP(static_cast<std::uint16_t>(BPF_JMP | compare | BPF_K), value, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | errorNumber),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
@@ -102,8 +120,10 @@ void AnswerCall(std::uint32_t call, int descriptor, std::uint32_t errorNumber) {
 void Limit(int resource, const char* value) {
     char* end = nullptr;
     const bool unlimited = std::strcmp(value, "unlimited") == 0;
-    const rlim_t amount = unlimited ? RLIM_INFINITY : std::strtoull(value, &end, 10);
-    if (!unlimited && (end == value || *end != '\0')) Fail(value);
+    const unsigned long long asked = unlimited ? 0 : std::strtoull(value, &end, 10);
+    // A 32-bit system's limits are 32 bits wide; a larger one is no limit it can set.
+    if (!unlimited && (end == value || *end != '\0' || asked >= RLIM_INFINITY)) Fail(value);
+    const rlim_t amount = unlimited ? RLIM_INFINITY : static_cast<rlim_t>(asked);
     const struct rlimit limit { amount, amount };
     if (setrlimit(resource, &limit) != 0) Fail("setrlimit");
 }
@@ -143,6 +163,16 @@ bool Impose(const char* environment) {
     return true;
 }
 
+// Built to stand in front of an emulator (tests/launcher/CMakeLists.txt),
+// the launcher starts the emulator's static form in its place: a
+// dynamically linked one meets the environment in its own loader first.
+const char* ProgramToStart(const char* program) {
+#if defined(SEGMENTS_EMULATOR) && defined(SEGMENTS_STATIC_EMULATOR)
+    if (std::strcmp(program, SEGMENTS_EMULATOR) == 0) return SEGMENTS_STATIC_EMULATOR;
+#endif
+    return program;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +187,6 @@ int main(int argc, char** argv) {
             return SetUpFailed;
         }
     }
-    execv(argv[2], argv + 2);
+    execvp(ProgramToStart(argv[2]), argv + 2);  // an emulator in front of the program is found on the path
     Fail(argv[2]);
 }

@@ -126,8 +126,14 @@ void DivideIntegerByZero() {
     std::uint32_t quotient = 1, remainder = 0;
     __asm__ volatile("divl %2" : "+a"(quotient), "+d"(remainder) : "r"(divisor));  // fault: integer divide
     zeroDivisor = quotient;
+#elif defined(__s390x__)
+    // Divide logical: the dividend is the even-odd pair r2:r3, the quotient lands in r3.
+    register std::uint32_t remainder __asm__("r2") = 0;
+    register std::uint32_t quotient __asm__("r3") = 1;
+    __asm__ volatile("dlr %%r2, %2" : "+r"(remainder), "+r"(quotient) : "r"(divisor));  // fault: integer divide
+    zeroDivisor = quotient;
 #else
-    (void)divisor;                                      // this processor gives a result instead of a fault
+    (void)divisor;                            // this processor gives a result instead of a fault
 #endif
 }
 

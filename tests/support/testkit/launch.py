@@ -29,6 +29,25 @@ def split_emulator(emulator):
     return [part for part in emulator.split(";") if part]
 
 
+# Set where the kernel itself runs every program of this machine's processor
+# under an emulator (binfmt_misc), as in a Debian root of another processor
+# under qemu-user-static (tools/debian-root.sh): the emulator's command.
+MACHINE_EMULATOR_VARIABLE = "SEGMENTS_MACHINE_EMULATOR"
+
+# The launcher's environments that are a system-call filter, which qemu-user
+# refuses to install for the program it runs.
+FILTER_ENVIRONMENTS = {"output-takes-nothing", "close-fails-eio"}
+
+
+def emulator_name(emulator):
+    """The name of the emulator that runs the program, without "-static":
+    the tree's (`emulator`, as --emulator gives it), else the machine's own,
+    else "" (the processor runs it)."""
+    parts = split_emulator(emulator) or split_emulator(os.environ.get(MACHINE_EMULATOR_VARIABLE, ""))
+    name = os.path.basename(parts[0]) if parts else ""
+    return name.removesuffix("-static")
+
+
 def add_program_options(parser):
     """--program and --emulator, as every script that runs the program takes them."""
     parser.add_argument("--program", required=True)

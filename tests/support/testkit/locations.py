@@ -6,7 +6,7 @@ import os
 import re
 import subprocess
 
-from testkit import platforms
+from testkit import elf, platforms
 
 
 class Resolver:
@@ -81,7 +81,11 @@ class Resolver:
             found = self.resolve(program, location)[0]
             why = "" if rule["function"] in found else f"{hex(location)} lies in {found}, not in {rule['function']}"
         mnemonic = rule.get("instruction")
-        if why or not (mnemonic and x86 and self.objdump):
+        if isinstance(mnemonic, dict):
+            mnemonic = mnemonic.get(elf.family(program))
+        elif not x86:
+            mnemonic = None
+        if why or not (mnemonic and self.objdump):
             return why
         instruction = self.first_instruction(program, location)
         if not instruction.startswith(mnemonic):
