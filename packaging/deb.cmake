@@ -1,33 +1,22 @@
 # The Debian package of a Linux target: segments_<version>_<arch>.deb.
 #
-# CPack would take the architecture from the build machine, so that the
-# cross-built arm64 program would be labelled amd64 and both packages would
-# get one file name: the architecture is named here from the target's own
-# processor.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(segments_deb_architecture amd64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-  set(segments_deb_architecture arm64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
-  # Debian's 32-bit ARM of this toolchain: the hard-float ABI.
-  set(segments_deb_architecture armhf)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
-  set(segments_deb_architecture i386)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^riscv64$")
-  set(segments_deb_architecture riscv64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(ppc64le|powerpc64le)$")
-  set(segments_deb_architecture ppc64el)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^s390x$")
-  set(segments_deb_architecture s390x)
-else()
-  message(FATAL_ERROR "No Debian architecture known for the processor '${CMAKE_SYSTEM_PROCESSOR}'")
+# The Debian architecture is the package column of the tree's row of
+# tools/targets.tsv: CPack would take it from the build machine, so that the
+# cross-built arm64 program would be labelled amd64. A tree of no package
+# row ships nothing: built for this machine it is packed for this machine's
+# architecture, as CPack asks dpkg (its package tests still run), and a
+# cross-built one gets no .deb that could carry a wrong label.
+include(${PROJECT_SOURCE_DIR}/cmake/targets.cmake)
+segments_read_target_row("${SEGMENTS_TARGET}")
+if(SEGMENTS_ROW_package)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SEGMENTS_ROW_package})
+elseif(CMAKE_CROSSCOMPILING)
+  return()
 endif()
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_SYSTEM_NAME ${segments_deb_architecture})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${segments_deb_architecture})
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the segments authors <segments@example.org>")
