@@ -1,7 +1,11 @@
 # Reads a row of the table of targets (tools/targets.tsv) into variables:
 # segments_read_target_row(<name>) sets SEGMENTS_ROW_<column> for each
 # column that the table's header names, empty where the row says "-" and
-# for every column when no row has that name (a tree of no row's preset).
+# for every column when no row has that name (a tree of no row's preset)
+# or when the row is another processor's: a tree built for the machine it
+# runs on whose row names the emulator of another processor is that
+# preset built elsewhere (the native preset inside a Debian root of IBM Z),
+# whose program the row does not describe.
 function(segments_read_target_row name)
   set(table ${PROJECT_SOURCE_DIR}/tools/targets.tsv)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
@@ -12,6 +16,13 @@ function(segments_read_target_row name)
   if(name)
     file(STRINGS ${table} row REGEX "^${name}\t")
     string(REPLACE "\t" ";" fields "${row}")
+  endif()
+  list(FIND columns emulator emulator_index)
+  if(fields AND NOT CMAKE_CROSSCOMPILING)
+    list(GET fields ${emulator_index} emulator)
+    if(NOT emulator STREQUAL "-" AND NOT emulator STREQUAL "qemu-${CMAKE_SYSTEM_PROCESSOR}")
+      set(fields "")
+    endif()
   endif()
   foreach(column IN LISTS columns)
     set(value "")

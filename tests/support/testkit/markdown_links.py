@@ -63,11 +63,30 @@ def dead_links(path, root):
 
 
 def tracked_documents(source_dir):
-    """The Markdown documents of a checkout that git tracks or would (new, not ignored), relative to it."""
-    listed = subprocess.run(
-        ["git", "-C", source_dir, "ls-files", "--cached", "--others", "--exclude-standard", "*.md"],
-        capture_output=True,
-        text=True,
-        check=True,
-    ).stdout.split()
+    """The Markdown documents of a checkout that git tracks or would (new, not ignored), relative to it.
+
+    A tree that is no git checkout (a copy or an unpacked source archive, as
+    a Debian root gets) has every document below it but the build trees'
+    and the npm packages'."""
+    try:
+        listed = subprocess.run(
+            ["git", "-C", source_dir, "ls-files", "--cached", "--others", "--exclude-standard", "*.md"],
+            capture_output=True,
+            text=True,
+            check=True,
+        ).stdout.split()
+    except (OSError, subprocess.CalledProcessError):
+        listed = documents_below(source_dir)
     return [name for name in listed if os.path.isfile(os.path.join(source_dir, name))]
+
+
+def documents_below(source_dir):
+    """Every Markdown file below a tree, outside hidden folders, build/ and node_modules/."""
+    found = []
+    for folder, subfolders, files in os.walk(source_dir):
+        if folder == source_dir:
+            subfolders[:] = [name for name in subfolders if name not in ("build", "node_modules")]
+        subfolders[:] = sorted(name for name in subfolders if not name.startswith("."))
+        relative = os.path.relpath(folder, source_dir)
+        found += [os.path.normpath(os.path.join(relative, name)) for name in sorted(files) if name.endswith(".md")]
+    return found
