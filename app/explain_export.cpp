@@ -9,8 +9,12 @@
 #include "runtime/start_program.h"
 
 // web/src/explain.js reads the record at these offsets.
-static_assert(sizeof(app::SegmentsExplanation) == 224 && offsetof(app::SegmentsExplanation, paramT) == 176 &&
-              offsetof(app::SegmentsExplanation, relation) == 208);
+constexpr std::size_t RecordSize = 224;
+constexpr std::size_t ParamTOffset = 176;
+constexpr std::size_t RelationOffset = 208;
+static_assert(sizeof(app::SegmentsExplanation) == RecordSize &&
+              offsetof(app::SegmentsExplanation, paramT) == ParamTOffset &&
+              offsetof(app::SegmentsExplanation, relation) == RelationOffset);
 
 extern "C" [[clang::export_name("segments_explain")]] const app::SegmentsExplanation* SegmentsExplain(
     std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by, std::int32_t cx, std::int32_t cy,
