@@ -4,7 +4,7 @@
 // returns the record that app/explain_segments.h lays out. The page shows
 // these figures; it computes none of them.
 
-import { WASI } from "@bjorn3/browser_wasi_shim";
+import { freshInstance } from "./read-case.js";
 
 // The record's bytes: three exact figures of 16 bytes each, then the left
 // and right products of four collinearity tests, four doubles and four words.
@@ -28,11 +28,7 @@ export const RULES = ["none", "crossing", "one line", "point segment"];
 // crossing, else null), relation (-1, 0, 1), rule (a name of RULES) } for
 // the eight values in input order.
 export function explainCase(program, values) {
-  const wasi = new WASI(["segments"], [], []);
-  const instance = new WebAssembly.Instance(program.module, {
-    wasi_snapshot_preview1: wasi.wasiImport,
-  });
-  wasi.inst = instance;
+  const instance = freshInstance(program, new Uint8Array());
   const at = instance.exports.segments_explain(...values);
   const view = new DataView(instance.exports.memory.buffer);
   const wide = (offset) =>
