@@ -29,8 +29,9 @@ Int128 Product(std::int32_t p1, std::int32_t q1, std::int32_t p2, std::int32_t q
 }
 
 // Whether p lies on the line through q and r: (p - q) x (r - q) is zero.
+template <typename Notes>
 bool LiesOnLine(Point p, Point q, Point r) {
-    return CompareSigned128(Product(p.x, q.x, r.y, q.y), Product(p.y, q.y, r.x, q.x)) == 0;
+    return Notes::LineTest(Product(p.x, q.x, r.y, q.y), Product(p.y, q.y, r.x, q.x)) == 0;
 }
 
 // The quotient rounded to extended and then to a double.
@@ -54,27 +55,46 @@ double Along(std::int32_t from, std::int32_t to, double parameter) {
     return extended::RoundToDouble(extended::Add(step, extended::ExtendedFromInt64(from)));
 }
 
+template <typename Notes>
 Classification ParallelCase(Point a, Point b, Point c, Point d) {
-    const bool collinear = LiesOnLine(a, c, d) || LiesOnLine(b, c, d) || LiesOnLine(c, a, b) || LiesOnLine(d, a, b);
+    const bool collinear = LiesOnLine<Notes>(a, c, d) || LiesOnLine<Notes>(b, c, d) || LiesOnLine<Notes>(c, a, b) ||
+                           LiesOnLine<Notes>(d, a, b);
     return {collinear ? Collinear : NoCommonPoint, 0.0, 0.0};
 }
 
-}  // namespace
+// The program takes no notes; the page's explanation (app/explain_segments.cpp)
+// is told every exact figure the decision is made on, as it is made. A
+// collinearity test's comparison is the notes' own, so that the program's
+// test is the one expression it always was.
+struct NoNotes {
+    static void CrossProducts(Int128 /*denominator*/, Int128 /*numeratorT*/, Int128 /*numeratorU*/) {}
+    static int LineTest(Int128 left, Int128 right) { return CompareSigned128(left, right); }
+    static void Parameters(double /*paramT*/, double /*paramU*/) {}
+};
 
-Classification ClassifySegments(Point a, Point b, Point c, Point d) {
+// The end points come by reference, so that ClassifySegments' code reads
+// them where they were passed, as when this was its own body.
+template <typename Notes>
+Classification Classify(const Point& a, const Point& b, const Point& c, const Point& d) {
     const Int128 denominator = SubtractSigned128(Product(a.x, b.x, d.y, c.y), Product(a.y, b.y, d.x, c.x));
     const Int128 numeratorT = SubtractSigned128(Product(a.x, c.x, d.y, c.y), Product(a.y, c.y, d.x, c.x));
     const Int128 numeratorU = SubtractSigned128(Product(a.x, b.x, a.y, c.y), Product(a.y, b.y, a.x, c.x));
-    if (Sign128(denominator) == 0) return ParallelCase(a, b, c, d);
+    Notes::CrossProducts(denominator, numeratorT, numeratorU);
+    if (Sign128(denominator) == 0) return ParallelCase<Notes>(a, b, c, d);
 
     // Both quotients are computed, as their floating-point faults (under an
     // unmasked precision exception) are part of the behaviour.
     const double paramT = Parameter(numeratorT, denominator);
-    [[maybe_unused]] const double paramU = Parameter(numeratorU, denominator);
+    const double paramU = Parameter(numeratorU, denominator);
+    Notes::Parameters(paramT, paramU);
     if (!WithinSegment(numeratorT, denominator) || !WithinSegment(numeratorU, denominator)) {
         return {NoCommonPoint, 0.0, 0.0};
     }
     return {SingleCrossing, Along(a.x, b.x, paramT), Along(a.y, b.y, paramT)};
 }
+
+}  // namespace
+
+Classification ClassifySegments(Point a, Point b, Point c, Point d) { return Classify<NoNotes>(a, b, c, d); }
 
 }  // namespace app

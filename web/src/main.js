@@ -22,6 +22,8 @@ import {
   textFromStdin,
 } from "./input.js";
 import { readCase } from "./read-case.js";
+import { explainCase } from "./explain.js";
+import { showExplanation } from "./explain-view.js";
 import { fitLabels } from "./fit-labels.js";
 import { latestOnly } from "./latest-only.js";
 import { runOffThread } from "./off-thread.js";
@@ -47,6 +49,7 @@ const answerElements = {
   exitCode: $("exit-code"),
   note: $("note"),
 };
+const explainElements = { list: $("explain-figures"), missing: $("explain-missing") };
 
 // `texts` is set while the fields' texts are not yet read (the program reads
 // them as the case runs), and stays set while they make no case, which
@@ -97,6 +100,7 @@ function showControls() {
 }
 
 function hidePicture(reason) {
+  showExplanation(explainElements, null, "No figures: the program classified nothing here.");
   $("picture-missing").textContent = reason;
   $("picture-text").textContent = "";
   $("picture-missing").hidden = false;
@@ -251,7 +255,9 @@ async function showCase(given, overtaken, signal) {
   performance.measure("segments-run", { start: started });
   if (overtaken()) return;
   const answer = parseAnswer(result.stdout);
-  const shape = drawPicture(input, readCase(loaded, input), answer);
+  const reading = readCase(loaded, input);
+  const shape = drawPicture(input, reading, answer);
+  if (!reading.failure) showExplanation(explainElements, explainCase(loaded, reading.values));
   showAnswer(answerElements, result, answer, shape);
   markAnswer(inputKey(input), "answer");
   writeLink(snapshot, input);

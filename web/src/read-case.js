@@ -15,12 +15,9 @@ const FAILED_VALUE = 25;
 const CODE = 26;
 const NO_TOKEN = 0xffffffff;
 
-// { values, tokens, failure } for the bytes `input`: the eight values in
-// input order; each value's token { start, end } in bytes, or null for a
-// value that the end of the input gave; failure null, or { statement (1 or
-// 2), value (the index of the value whose read failed, 8 for the line
-// end), code (the run-time error number) }, after which no value is read.
-export function readCase(program, input) {
+// A fresh instance of the program's module, whose standard input is the
+// bytes `input`, for one call of one of its entry points.
+export function freshInstance(program, input) {
   const wasi = new WASI(
     ["segments"],
     [],
@@ -34,6 +31,16 @@ export function readCase(program, input) {
     wasi_snapshot_preview1: wasi.wasiImport,
   });
   wasi.inst = instance;
+  return instance;
+}
+
+// { values, tokens, failure } for the bytes `input`: the eight values in
+// input order; each value's token { start, end } in bytes, or null for a
+// value that the end of the input gave; failure null, or { statement (1 or
+// 2), value (the index of the value whose read failed, 8 for the line
+// end), code (the run-time error number) }, after which no value is read.
+export function readCase(program, input) {
+  const instance = freshInstance(program, input);
   const at = instance.exports.segments_read_case();
   const view = new DataView(instance.exports.memory.buffer);
   const word = (index) => view.getUint32(at + 4 * index, true);
