@@ -7,7 +7,7 @@
 #                       benchmarks, as the build machine's g++ compiles them
 #   build/win32         the Windows sources as MinGW-w64 i686 compiles them
 #   build/win64         the same as MinGW-w64 x86-64 compiles them
-#   build/wasm          the WebAssembly sources as clang-14 compiles them for
+#   build/wasm          the WebAssembly sources as clang compiles them for
 #                       wasm32-wasi
 # A target's sources are the files its tree compiles and the native tree
 # does not, and every file with a branch for the target (_WIN32; __wasi__,

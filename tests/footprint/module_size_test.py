@@ -4,7 +4,7 @@ what a web page downloads. Strips a copy (the build keeps the module with
 its DWARF, which turns code locations into source lines), prints both
 sizes, and fails above the limit.
 
-  module_size_test.py --module build/wasm/segments.wasm --strip llvm-strip-14
+  module_size_test.py --module build/wasm/segments.wasm --strip llvm-strip-$(cat tools/llvm-version)
 """
 import argparse
 import os

@@ -3,7 +3,7 @@ control word: no step of their division and rounding raises an exception
 that the word leaves unmasked (invalid operation, division by zero,
 overflow), for every pair of cross products the classifier can pass. (A
 coordinate's product, sum and rounding are not proven yet: in a harness
-that chains them, opt-14 leaves the addition's inner step out of line,
+that chains them, opt leaves the addition's inner step out of line,
 which the reader refuses.) The steps run on the software operations
 themselves (`harness/soft_chain.cpp`); the builtin
 form's 128-bit quotient and product are unconstrained (`soft_proofs`), so

@@ -1,11 +1,11 @@
 """Harness -> loop-free LLVM IR, with undefined behaviour spelled out.
 
-clang-14 compiles a harness (which includes the project's sources
+clang compiles a harness (which includes the project's sources
 unchanged) with no optimisation passes, and with the sanitizer checks on
 as traps, so that every signed overflow, bad shift, out-of-bounds index,
 division by zero and reached `unreachable` becomes an explicit branch to a
 trap that the reader turns into an obligation. Assertions stay on (no
-NDEBUG): a failed precondition is an obligation too. Then opt-14 only
+NDEBUG): a failed precondition is an obligation too. Then opt only
 inlines, promotes to SSA and unrolls loops fully. The unrolling needs
 simplifycfg and indvars first: the sanitizer's overflow check on a loop
 counter hides the trip count from the unroller until they have run.
@@ -16,9 +16,13 @@ import os
 import re
 import subprocess
 
-CLANG = "clang++-14"
-OPT = "opt-14"
-EXTRACT = "llvm-extract-14"
+# LLVM's major version, written once for the project; the reader of the IR
+# (llvm_reader.py) reads the text form of that version.
+with open(os.path.join(os.path.dirname(__file__), "..", "llvm-version"), encoding="ascii") as version_file:
+    LLVM_VERSION = version_file.read().strip()
+CLANG = f"clang++-{LLVM_VERSION}"
+OPT = f"opt-{LLVM_VERSION}"
+EXTRACT = f"llvm-extract-{LLVM_VERSION}"
 
 SANITIZE = "signed-integer-overflow,shift,bounds,integer-divide-by-zero,unreachable,return,builtin"
 

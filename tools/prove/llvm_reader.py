@@ -1,4 +1,4 @@
-"""A reader of loop-free LLVM IR (the text form clang-14 and opt-14 print)
+"""A reader of loop-free LLVM IR (the text form that clang and opt of tools/llvm-version print)
 into z3 bit-vector terms.
 
 It knows only the instructions the project's IR needs. Anything else stops

@@ -5,7 +5,8 @@
 # tried rather than assumed.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-for tool in clang++-14 opt-14 llvm-extract-14; do
+llvm="$(cat tools/llvm-version)"
+for tool in "clang++-$llvm" "opt-$llvm" "llvm-extract-$llvm"; do
   command -v "$tool" >/dev/null || { echo "prove: $tool is missing (make deps installs it)"; exit 1; }
 done
 for candidate in /usr/bin/python3 $(type -ap python3); do
