@@ -170,8 +170,8 @@ MUTANTS = [
     Mutant(
         "harmless: the on-line test measured from r, as (p - r) x (q - r)",
         "app/classify_steps.h",
-        "return CompareSigned128(Product(p.x, q.x, r.y, q.y), Product(p.y, q.y, r.x, q.x)) == 0;",
-        "return CompareSigned128(Product(p.x, r.x, q.y, r.y), Product(p.y, r.y, q.x, r.x)) == 0;",
+        "return Notes::LineTest(Product(p.x, q.x, r.y, q.y), Product(p.y, q.y, r.x, q.x)) == 0;",
+        "return Notes::LineTest(Product(p.x, r.x, q.y, r.y), Product(p.y, r.y, q.x, r.x)) == 0;",
         "classifier",
         "x87",
         harmless=True,
@@ -179,8 +179,8 @@ MUTANTS = [
     Mutant(
         "harmless: the second collinearity test dropped (the first implies it for parallel segments)",
         "app/classify_steps.h",
-        "LiesOnLine(a, c, d) || LiesOnLine(b, c, d) || ",
-        "LiesOnLine(a, c, d) || ",
+        "LiesOnLine<Notes>(a, c, d) || LiesOnLine<Notes>(b, c, d) || ",
+        "LiesOnLine<Notes>(a, c, d) || ",
         "classifier",
         "soft",
         harmless=True,
