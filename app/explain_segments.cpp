@@ -1,16 +1,10 @@
-// ExplainSegments: the classifier's own steps, compiled here once more with
-// notes taken at each exact figure. Its entry point is declared weak before
-// its definition comes in, so that at the link this copy yields to the
-// program's own and the program's code stays as it is.
+// ExplainSegments: the classifier's own steps (app/classify_steps.h), run
+// once more with notes taken at each exact figure.
 #include "app/explain_segments.h"
 
 #include <cstring>
 
-namespace app {
-[[gnu::weak]] Classification ClassifySegments(Point a, Point b, Point c, Point d);
-}  // namespace app
-
-#include "app/classify_segments.cpp"  // NOLINT(bugprone-suspicious-include)
+#include "app/classify_steps.h"
 
 namespace app {
 namespace {

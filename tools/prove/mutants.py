@@ -30,7 +30,7 @@ class Mutant:
 MUTANTS = [
     Mutant(
         "fault: differences in 32 bits",
-        "app/classify_segments.cpp",
+        "app/classify_steps.h",
         "return std::int64_t{a} - std::int64_t{b};",
         "return std::int64_t{a - b};",
         "classifier",
@@ -38,7 +38,7 @@ MUTANTS = [
     ),
     Mutant(
         "fault: the far end point of a segment excluded",
-        "app/classify_segments.cpp",
+        "app/classify_steps.h",
         "return Sign128(numerator) >= 0 && CompareSigned128(numerator, denominator) <= 0;",
         "return Sign128(numerator) >= 0 && CompareSigned128(numerator, denominator) < 0;",
         "classifier",
@@ -46,7 +46,7 @@ MUTANTS = [
     ),
     Mutant(
         "fault: the near end point of a segment excluded",
-        "app/classify_segments.cpp",
+        "app/classify_steps.h",
         "return Sign128(numerator) >= 0 && CompareSigned128(numerator, denominator) <= 0;",
         "return Sign128(numerator) > 0 && CompareSigned128(numerator, denominator) <= 0;",
         "classifier",
@@ -54,7 +54,7 @@ MUTANTS = [
     ),
     Mutant(
         "fault: a wrong coordinate in the denominator",
-        "app/classify_segments.cpp",
+        "app/classify_steps.h",
         "SubtractSigned128(Product(a.x, b.x, d.y, c.y), Product(a.y, b.y, d.x, c.x));",
         "SubtractSigned128(Product(a.x, b.x, d.y, c.y), Product(a.y, b.y, d.x, c.y));",
         "classifier",
@@ -151,7 +151,7 @@ MUTANTS = [
     ),
     Mutant(
         "harmless: differences taken the other way round (both factors change sign)",
-        "app/classify_segments.cpp",
+        "app/classify_steps.h",
         "return extended::MultiplySigned64(Difference(p1, q1), Difference(p2, q2));",
         "return extended::MultiplySigned64(Difference(q1, p1), Difference(q2, p2));",
         "classifier",
@@ -160,7 +160,7 @@ MUTANTS = [
     ),
     Mutant(
         "harmless: the factors of each product commuted",
-        "app/classify_segments.cpp",
+        "app/classify_steps.h",
         "return extended::MultiplySigned64(Difference(p1, q1), Difference(p2, q2));",
         "return extended::MultiplySigned64(Difference(p2, q2), Difference(p1, q1));",
         "classifier",
@@ -169,25 +169,25 @@ MUTANTS = [
     ),
     Mutant(
         "harmless: the on-line test measured from r, as (p - r) x (q - r)",
-        "app/classify_segments.cpp",
-        "return CompareSigned128(Product(p.x, q.x, r.y, q.y), Product(p.y, q.y, r.x, q.x)) == 0;",
-        "return CompareSigned128(Product(p.x, r.x, q.y, r.y), Product(p.y, r.y, q.x, r.x)) == 0;",
+        "app/classify_steps.h",
+        "return Notes::LineTest(Product(p.x, q.x, r.y, q.y), Product(p.y, q.y, r.x, q.x)) == 0;",
+        "return Notes::LineTest(Product(p.x, r.x, q.y, r.y), Product(p.y, r.y, q.x, r.x)) == 0;",
         "classifier",
         "x87",
         harmless=True,
     ),
     Mutant(
         "harmless: the second collinearity test dropped (the first implies it for parallel segments)",
-        "app/classify_segments.cpp",
-        "LiesOnLine(a, c, d) || LiesOnLine(b, c, d) || ",
-        "LiesOnLine(a, c, d) || ",
+        "app/classify_steps.h",
+        "LiesOnLine<Notes>(a, c, d) || LiesOnLine<Notes>(b, c, d) || ",
+        "LiesOnLine<Notes>(a, c, d) || ",
         "classifier",
         "soft",
         harmless=True,
     ),
     Mutant(
         "harmless: the denominator's sign tested with <= (it is never zero there)",
-        "app/classify_segments.cpp",
+        "app/classify_steps.h",
         "if (Sign128(denominator) < 0) {",
         "if (Sign128(denominator) <= 0) {",
         "classifier",
