@@ -16,6 +16,13 @@ constexpr std::uint32_t LastNumberDigit = 16;
 constexpr std::uint32_t LastLocationDigit = 28;
 constexpr std::uint8_t LineEnd[2] = {'\r', '\n'};
 
+// Set while the message's write-out of StandardOutput runs. A fault inside
+// it starts the end over, and the new message must not run the same
+// write-out again: a driver that faults each time would otherwise start the
+// end over without end, until the fault handler's stack ran out. Like a
+// unit whose finalisation faulted, it is not run again; what it held is lost.
+volatile bool writeOutInterrupted = false;
+
 }  // namespace
 
 char ErrorMessage[ErrorMessageSize] = {};
@@ -40,7 +47,11 @@ void WriteErrorMessage() {
     textio::TextStream& output = textio::StandardOutput;
     // Output held back for a file or pipe comes first, so the bytes keep the program's order.
     // Its result is not kept: the message is written whatever became of that output.
-    if (output.mode == textio::ModeOutput && output.position > 0) output.transferFunction(output);
+    if (!writeOutInterrupted && output.mode == textio::ModeOutput && output.position > 0) {
+        writeOutInterrupted = true;
+        output.transferFunction(output);
+        writeOutInterrupted = false;
+    }
     const auto stream = ConsoleApplication != 0 ? platform::StandardStream::Output : platform::StandardStream::Error;
     platform::WriteBytes(platform::StandardHandle(stream), reinterpret_cast<const std::uint8_t*>(ErrorMessage),
                          ErrorMessageSize);

@@ -3,6 +3,9 @@
 // location 00ABCDEF ("error"); the runtime's finalisation writes it out last.
 // "final-write-fails CODE": that last write fails with the system error code
 // CODE, which may be any 32-bit number, as a Win32 code may.
+// "write-out-faults [error]": every write-out of StandardOutput faults, from
+// the runtime's finalisation and from the message's write-out, after a normal
+// run or after run-time error 203.
 
 #include "runtime/run_error.h"
 #include "tests/scenarios/scenario.h"
@@ -29,6 +32,12 @@ std::uint32_t FailingWrite(textio::TextStream& stream) {
     return failingWriteCode;
 }
 
+// A driver that faults each time it is asked to write the buffer out.
+std::uint32_t FaultingWrite(textio::TextStream& /*stream*/) {
+    scenario::WriteThroughNull();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +49,13 @@ int main(int argc, char** argv) {
         // Opens the stream, whose transfer driver is then replaced.
         textio::WriteString(textio::StandardOutput, "main", 0);
         textio::StandardOutput.transferFunction = FailingWrite;
+    }
+    if (test_support::ArgumentIs(mode, "write-out-faults")) {
+        textio::WriteString(textio::StandardOutput, "main", 0);
+        textio::StandardOutput.transferFunction = FaultingWrite;
+        if (argc > 2 && test_support::ArgumentIs(argv[2], "error")) {
+            runtime::RunErrorOfKind(runtime::KindOutOfMemory, ReportedLocation);
+        }
     }
     runtime::EndProgram();
 }
