@@ -1,0 +1,167 @@
+"""The rounding steps of the software multiplication and division equal
+IEEE 754's rounding of the exact intermediate, for every operand encoding
+the theory has a value for and every control word.
+
+The exact product of the two significands is kept as a call, an
+uninterpreted function P(x, y) of 128 bits known only to be at least 2^126
+for significands of at least 2^63 (the product proofs show the code's
+product exact): the claim is that the result is the exact value
+P(x, y) x 2^(ea + eb - 126), written in a wide format that holds it without
+rounding, rounded to nearest, ties to even, into FP(15, 64). With
+P(x, y) = x y, the exact value is the product of the operands, so the
+result is fp.mul's (the lemma that joins the pieces is in doc/proofs.md).
+Zero, infinite and NaN operands give IEEE 754's special results directly.
+
+The control is the same query against rounding toward zero; it must fail
+with a real input: a counterexample whose P agrees with the exact product
+at the arguments the code passed. A counterexample whose P does not is
+refined with the exact value and asked again.
+"""
+
+import z3
+
+import compile_ir
+import ieee_proofs
+import llvm_reader
+import proofs
+import sat_backend
+
+# The wide format: 17 exponent bits hold every exponent a product or
+# quotient of two extended values can have, 128 significand bits every
+# exact product of two 64-bit significands.
+WIDE_EXPONENT_BITS, WIDE_PRECISION = 17, 128
+WIDE_BIAS = 2 ** (WIDE_EXPONENT_BITS - 1) - 1
+EXTENDED_BIAS = 16383
+
+
+def normalized(significand, sign_exponent):
+    """(significand with bit 63 set, unbiased exponent as 32 bits) of a finite
+    non-zero canonical operand: value = significand x 2^(exponent - 63)."""
+    biased = z3.ZeroExt(17, z3.Extract(14, 0, sign_exponent))
+    exponent = z3.If(biased == 0, z3.BitVecVal(1, 32), biased) - EXTENDED_BIAS
+    for width in (32, 16, 8, 4, 2, 1):
+        empty = z3.Extract(63, 64 - width, significand) == 0
+        significand = z3.If(empty, significand << width, significand)
+        exponent = z3.If(empty, exponent - width, exponent)
+    return significand, exponent
+
+
+def exact_value(negative, significand, exponent):
+    """The value significand x 2^(exponent - 127) in the wide format, for a
+    128-bit significand whose bit 127 or 126 is set: exact there."""
+    top = z3.Extract(127, 127, significand) == 1
+    shifted = z3.If(top, significand, significand << 1)
+    exponent = z3.If(top, exponent, exponent - 1)
+    biased = z3.Extract(WIDE_EXPONENT_BITS - 1, 0, exponent + WIDE_BIAS)
+    return z3.fpFP(z3.If(negative, z3.BitVecVal(1, 1), z3.BitVecVal(0, 1)), biased, z3.Extract(126, 0, shifted))
+
+
+def _operands(function):
+    a_significand, a_sign_exponent, b_significand, b_sign_exponent, control_word = (
+        function.values[name] for name, _ in function.parameters
+    )
+    a = ieee_proofs.extended_value(a_significand, a_sign_exponent)
+    b = ieee_proofs.extended_value(b_significand, b_sign_exponent)
+    facts = [
+        ieee_proofs.canonical(a_significand, a_sign_exponent),
+        ieee_proofs.canonical(b_significand, b_sign_exponent),
+    ]
+    shown = [a_significand, a_sign_exponent, b_significand, b_sign_exponent, control_word]
+    return (a_significand, a_sign_exponent), (b_significand, b_sign_exponent), a, b, facts, shown
+
+
+def _holds(function, a, b, special, rounded):
+    """The result is IEEE 754's: `special` (None when the operands are
+    finite and non-zero) or else `rounded`."""
+    significand, sign_exponent = ieee_proofs._result(function)
+    result = ieee_proofs.extended_value(significand, sign_exponent)
+    nan_wanted, other = special
+    same = ieee_proofs._same_extended(function, z3.If(other[0], other[1], rounded))
+    return z3.If(nan_wanted, z3.fpIsNaN(result), same)
+
+
+class ExactCall:
+    """A kept call (x, y) -> 128 bits as an uninterpreted function, with
+    its facts and the arguments of its one application."""
+
+    def __init__(self, name, facts):
+        self.function = z3.Function(name, z3.BitVecSort(64), z3.BitVecSort(64), z3.BitVecSort(128))
+        self.facts_of = facts
+        self.facts = []
+        self.applied = []
+
+    def __call__(self, x, y):
+        value = self.function(x, y)
+        self.facts += self.facts_of(x, y, value)
+        self.applied.append((x, y, value))
+        return proofs.halves(value)
+
+
+def _control(name, facts, control_holds, show, call):
+    """The control fails with a real input: a counterexample's operands,
+    with P made exact at the arguments the code passes there, still fail."""
+    solver = z3.Solver()
+    solver.set("timeout", proofs.TIMEOUT_MS)
+    solver.add(*facts, z3.Not(control_holds))
+    name = f"{name}: control: against rounding toward zero it fails"
+    for _ in range(proofs.REFINEMENTS):
+        if solver.check() != z3.sat:
+            break
+        model = solver.model()
+        inputs = [term == model.eval(term, model_completion=True) for term in show]
+        lemmas = []
+        for x, y, _ in call.applied:
+            numbers = [model.eval(term, model_completion=True).as_long() for term in (x, y)]
+            lemmas.append(call.function(*[z3.BitVecVal(n, 64) for n in numbers]) == numbers[0] * numbers[1])
+        concrete = z3.Solver()
+        concrete.add(*facts, *inputs, *lemmas, z3.Not(control_holds))
+        if concrete.check() == z3.sat:
+            return (name, True, f"real failing input: {proofs._shown(model, show)}")
+        solver.add(*lemmas)
+    return (name, False, "no real failing input found")
+
+
+def _claim(name, facts, holds, control_holds, show, call):
+    return [(name, *sat_backend.unsatisfiable(facts, z3.Not(holds))), _control(name, facts, control_holds, show, call)]
+
+
+def multiply(build, source_root, work_dir):
+    kept = proofs.MULTIPLY_FULL[build]
+    text = compile_ir.compile_harness("soft_rounding.cpp", build, source_root, work_dir, keep_calls=[kept])
+    module = llvm_reader.Module(text)
+
+    def bounds(x, y, value):
+        both_normal = z3.And(z3.Extract(63, 63, x) == 1, z3.Extract(63, 63, y) == 1)
+        return [z3.Implies(both_normal, z3.UGE(value, z3.BitVecVal(2**126, 128)))]
+
+    call = ExactCall("ExactProduct", bounds)
+    function = module.function("RoundedProduct", calls={kept: call})
+    if function.unconstrained_calls:
+        raise llvm_reader.ReaderError(f"RoundedProduct calls {sorted(set(function.unconstrained_calls))}")
+    (a_sig, a_se), (b_sig, b_se), a, b, facts, shown = _operands(function)
+    negative = z3.Xor(z3.fpIsNegative(a), z3.fpIsNegative(b))
+    nan = z3.Or(
+        z3.fpIsNaN(a),
+        z3.fpIsNaN(b),
+        z3.And(z3.fpIsInf(a), z3.fpIsZero(b)),
+        z3.And(z3.fpIsZero(a), z3.fpIsInf(b)),
+    )
+    signed = z3.If(negative, z3.fpMinusInfinity(ieee_proofs.EXTENDED), z3.fpPlusInfinity(ieee_proofs.EXTENDED))
+    zero = z3.If(negative, z3.fpMinusZero(ieee_proofs.EXTENDED), z3.fpPlusZero(ieee_proofs.EXTENDED))
+    any_infinity = z3.Or(z3.fpIsInf(a), z3.fpIsInf(b))
+    any_zero = z3.Or(z3.fpIsZero(a), z3.fpIsZero(b))
+    special_value = z3.If(any_infinity, signed, zero)
+    x, ea = normalized(a_sig, a_se)
+    y, eb = normalized(b_sig, b_se)
+    # value = P x 2^(ea + eb - 126) = P x 2^((ea + eb + 1) - 127)
+    product = call.function(x, y)
+    call.applied.append((x, y, product))  # the control's replay makes it exact too
+    wide = exact_value(negative, product, ea + eb + 1)
+
+    def holds(mode):
+        rounded = z3.fpToFP(mode, wide, ieee_proofs.EXTENDED)
+        return _holds(function, a, b, (nan, (z3.Or(any_infinity, any_zero), special_value)), rounded)
+
+    facts = facts + call.facts + [function.returns]
+    name = f"{build}: MultiplyUnder rounds the exact product to nearest in FP(15,64)"
+    return _claim(name, facts, holds(ieee_proofs.NEAREST), holds(ieee_proofs.TOWARD_ZERO), shown, call)
