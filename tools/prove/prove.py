@@ -71,6 +71,7 @@ def proof_jobs():
         jobs.append((f"{build} soft convert", soft_proofs.operation_proofs, (build, "convert")))
         jobs.append((f"{build} conversions are IEEE 754", ieee_proofs.conversion_proofs, build))
         jobs.append((f"{build} multiply rounds as IEEE 754", rounding_proofs.multiply, build))
+        jobs.append((f"{build} divide rounds as IEEE 754", rounding_proofs.divide, build))
     jobs.append(("reader tests", reader_tests, None))
     return jobs
 

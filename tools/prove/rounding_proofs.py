@@ -90,6 +90,14 @@ class ExactCall:
         self.facts = []
         self.applied = []
 
+    def lemmas(self, model):
+        """The exact product at each application's values."""
+        lemmas = []
+        for x, y, _ in self.applied:
+            numbers = [model.eval(term, model_completion=True).as_long() for term in (x, y)]
+            lemmas.append(self.function(*[z3.BitVecVal(n, 64) for n in numbers]) == numbers[0] * numbers[1])
+        return lemmas
+
     def __call__(self, x, y):
         value = self.function(x, y)
         self.facts += self.facts_of(x, y, value)
@@ -109,10 +117,7 @@ def _control(name, facts, control_holds, show, call):
             break
         model = solver.model()
         inputs = [term == model.eval(term, model_completion=True) for term in show]
-        lemmas = []
-        for x, y, _ in call.applied:
-            numbers = [model.eval(term, model_completion=True).as_long() for term in (x, y)]
-            lemmas.append(call.function(*[z3.BitVecVal(n, 64) for n in numbers]) == numbers[0] * numbers[1])
+        lemmas = call.lemmas(model)
         concrete = z3.Solver()
         concrete.add(*facts, *inputs, *lemmas, z3.Not(control_holds))
         if concrete.check() == z3.sat:
@@ -165,3 +170,97 @@ def multiply(build, source_root, work_dir):
     facts = facts + call.facts + [function.returns]
     name = f"{build}: MultiplyUnder rounds the exact product to nearest in FP(15,64)"
     return _claim(name, facts, holds(ieee_proofs.NEAREST), holds(ieee_proofs.TOWARD_ZERO), shown, call)
+
+
+DIVIDE = {
+    "soft": "_ZN8extended12builtin_wide6DivideENS_7Uint128Em",
+    "portable": "_ZN8extended13portable_wide6DivideENS_7Uint128Em",
+}
+
+
+class ExactDivision:
+    """The kept 128-by-64-bit division as two uninterpreted functions, the
+    quotient q and the remainder r, known only by r < d and, for a
+    dividend n with 2^63 d <= n < 2^64 d, q >= 2^63."""
+
+    def __init__(self):
+        sorts = [z3.BitVecSort(64)] * 3 + [z3.BitVecSort(64)]
+        self.quotient = z3.Function("ExactQuotient", *sorts)
+        self.remainder = z3.Function("ExactRemainder", *sorts)
+        self.facts = []
+        self.applied = []
+
+    def __call__(self, high, low, divisor):
+        q, r = self.quotient(high, low, divisor), self.remainder(high, low, divisor)
+        dividend = z3.Concat(high, low)
+        placed = z3.And(z3.ULT(high, divisor), z3.UGE(dividend, z3.ZeroExt(64, divisor) << 63))
+        self.facts += [z3.Implies(divisor != 0, z3.ULT(r, divisor)), z3.Implies(placed, z3.UGE(q, 2**63))]
+        self.applied.append((high, low, divisor))
+        return (q, r)
+
+    def lemmas(self, model):
+        """The exact quotient and remainder at each application's values."""
+        lemmas = []
+        for terms in self.applied:
+            high, low, divisor = (model.eval(term, model_completion=True).as_long() for term in terms)
+            if divisor == 0:
+                continue
+            values = [z3.BitVecVal(v, 64) for v in (high, low, divisor)]
+            q, r = divmod(high * 2**64 + low, divisor)
+            lemmas += [self.quotient(*values) == q % 2**64, self.remainder(*values) == r]
+        return lemmas
+
+
+def divide(build, source_root, work_dir):
+    """The quotient's value is (q + r/d) x 2^(ea - eb - 63) when the dividend's
+    significand is at least the divisor's (the dividend placed as sa x 2^63),
+    else (q + r/d) x 2^(ea - eb - 64) (placed as sa x 2^64). Its rounding to
+    at most 64 bits depends on r/d only through its class: 0, below a half,
+    a half, above a half; so q followed by two bits for the class (00, 01,
+    10, 11) is a wide value that rounds the same (doc/proofs.md)."""
+    kept = DIVIDE[build]
+    text = compile_ir.compile_harness("soft_rounding.cpp", build, source_root, work_dir, keep_calls=[kept])
+    module = llvm_reader.Module(text)
+    call = ExactDivision()
+    function = module.function("RoundedQuotient", calls={kept: call})
+    if function.unconstrained_calls:
+        raise llvm_reader.ReaderError(f"RoundedQuotient calls {sorted(set(function.unconstrained_calls))}")
+    (a_sig, a_se), (b_sig, b_se), a, b, facts, shown = _operands(function)
+    negative = z3.Xor(z3.fpIsNegative(a), z3.fpIsNegative(b))
+    nan = z3.Or(
+        z3.fpIsNaN(a),
+        z3.fpIsNaN(b),
+        z3.And(z3.fpIsZero(a), z3.fpIsZero(b)),
+        z3.And(z3.fpIsInf(a), z3.fpIsInf(b)),
+    )
+    infinite = z3.Or(z3.fpIsInf(a), z3.fpIsZero(b))
+    special = z3.Or(infinite, z3.fpIsZero(a), z3.fpIsInf(b))
+    signed_infinity = z3.If(negative, z3.fpMinusInfinity(ieee_proofs.EXTENDED), z3.fpPlusInfinity(ieee_proofs.EXTENDED))
+    zero = z3.If(negative, z3.fpMinusZero(ieee_proofs.EXTENDED), z3.fpPlusZero(ieee_proofs.EXTENDED))
+    x, ea = normalized(a_sig, a_se)
+    y, eb = normalized(b_sig, b_se)
+    at_least = z3.UGE(x, y)
+    high = z3.If(at_least, z3.LShR(x, 1), x)
+    low = z3.If(at_least, x << 63, z3.BitVecVal(0, 64))
+    q, r = call(high, low, y)
+    twice, whole = z3.ZeroExt(1, r) << 1, z3.ZeroExt(1, y)
+    fraction = z3.If(
+        r == 0,
+        z3.BitVecVal(0, 2),
+        z3.If(z3.ULT(twice, whole), z3.BitVecVal(1, 2), z3.If(twice == whole, z3.BitVecVal(2, 2), z3.BitVecVal(3, 2))),
+    )
+    exponent = ea - eb - z3.If(at_least, z3.BitVecVal(0, 32), z3.BitVecVal(1, 32))
+    biased = z3.Extract(WIDE_EXPONENT_BITS - 1, 0, exponent + WIDE_BIAS)
+    sign = z3.If(negative, z3.BitVecVal(1, 1), z3.BitVecVal(0, 1))
+    wide = z3.fpFP(sign, biased, z3.Concat(z3.Extract(62, 0, q), fraction))  # bit 63 of q is the integer bit
+
+    def holds(mode):
+        rounded = z3.fpToFP(mode, wide, ieee_proofs.EXTENDED)
+        return _holds(function, a, b, (nan, (special, z3.If(infinite, signed_infinity, zero))), rounded)
+
+    facts = facts + call.facts + [function.returns]
+    name = f"{build}: DivideUnder rounds the exact quotient to nearest in FP(15,64)"
+    return [
+        (name, *sat_backend.unsatisfiable(facts, z3.Not(holds(ieee_proofs.NEAREST)))),
+        _control(name, facts, holds(ieee_proofs.TOWARD_ZERO), shown, call),
+    ]
