@@ -70,14 +70,34 @@ def _operands(function):
     return (a_significand, a_sign_exponent), (b_significand, b_sign_exponent), a, b, facts, shown
 
 
-def _holds(function, a, b, special, rounded):
-    """The result is IEEE 754's: `special` (None when the operands are
-    finite and non-zero) or else `rounded`."""
+def _read(name, kept, call, build, source_root, work_dir):
+    """The harness function `name` with the call `kept` modelled by `call`."""
+    text = compile_ir.compile_harness("soft_rounding.cpp", build, source_root, work_dir, keep_calls=[kept])
+    function = llvm_reader.Module(text).function(name, calls={kept: call})
+    if function.unconstrained_calls:
+        raise llvm_reader.ReaderError(f"{name} calls {sorted(set(function.unconstrained_calls))}")
+    return function
+
+
+def _specials(negative, invalid, infinite, zero):
+    """IEEE 754's results for the operands that are not both finite and
+    non-zero: a NaN for a NaN operand or an `invalid` pair, else the signed
+    infinity when `infinite`, else the signed zero when `zero`."""
+    extended = ieee_proofs.EXTENDED
+    infinity = z3.If(negative, z3.fpMinusInfinity(extended), z3.fpPlusInfinity(extended))
+    signed_zero = z3.If(negative, z3.fpMinusZero(extended), z3.fpPlusZero(extended))
+    return invalid, z3.Or(infinite, zero), z3.If(infinite, infinity, signed_zero)
+
+
+def _holds(function, a, b, specials, rounded):
+    """The result is IEEE 754's: a NaN when either operand is one or the
+    pair is invalid, the special value for the other special pairs, else
+    `rounded`."""
     significand, sign_exponent = ieee_proofs._result(function)
     result = ieee_proofs.extended_value(significand, sign_exponent)
-    nan_wanted, other = special
-    same = ieee_proofs._same_extended(function, z3.If(other[0], other[1], rounded))
-    return z3.If(nan_wanted, z3.fpIsNaN(result), same)
+    invalid, special, value = specials
+    same = ieee_proofs._same_extended(function, z3.If(special, value, rounded))
+    return z3.If(z3.Or(z3.fpIsNaN(a), z3.fpIsNaN(b), invalid), z3.fpIsNaN(result), same)
 
 
 class ExactCall:
@@ -132,30 +152,18 @@ def _claim(name, facts, holds, control_holds, show, call):
 
 def multiply(build, source_root, work_dir):
     kept = proofs.MULTIPLY_FULL[build]
-    text = compile_ir.compile_harness("soft_rounding.cpp", build, source_root, work_dir, keep_calls=[kept])
-    module = llvm_reader.Module(text)
 
     def bounds(x, y, value):
         both_normal = z3.And(z3.Extract(63, 63, x) == 1, z3.Extract(63, 63, y) == 1)
         return [z3.Implies(both_normal, z3.UGE(value, z3.BitVecVal(2**126, 128)))]
 
     call = ExactCall("ExactProduct", bounds)
-    function = module.function("RoundedProduct", calls={kept: call})
-    if function.unconstrained_calls:
-        raise llvm_reader.ReaderError(f"RoundedProduct calls {sorted(set(function.unconstrained_calls))}")
+    function = _read("RoundedProduct", kept, call, build, source_root, work_dir)
     (a_sig, a_se), (b_sig, b_se), a, b, facts, shown = _operands(function)
     negative = z3.Xor(z3.fpIsNegative(a), z3.fpIsNegative(b))
-    nan = z3.Or(
-        z3.fpIsNaN(a),
-        z3.fpIsNaN(b),
-        z3.And(z3.fpIsInf(a), z3.fpIsZero(b)),
-        z3.And(z3.fpIsZero(a), z3.fpIsInf(b)),
-    )
-    signed = z3.If(negative, z3.fpMinusInfinity(ieee_proofs.EXTENDED), z3.fpPlusInfinity(ieee_proofs.EXTENDED))
-    zero = z3.If(negative, z3.fpMinusZero(ieee_proofs.EXTENDED), z3.fpPlusZero(ieee_proofs.EXTENDED))
     any_infinity = z3.Or(z3.fpIsInf(a), z3.fpIsInf(b))
     any_zero = z3.Or(z3.fpIsZero(a), z3.fpIsZero(b))
-    special_value = z3.If(any_infinity, signed, zero)
+    specials = _specials(negative, z3.And(any_infinity, any_zero), any_infinity, any_zero)
     x, ea = normalized(a_sig, a_se)
     y, eb = normalized(b_sig, b_se)
     # value = P x 2^(ea + eb - 126) = P x 2^((ea + eb + 1) - 127)
@@ -165,7 +173,7 @@ def multiply(build, source_root, work_dir):
 
     def holds(mode):
         rounded = z3.fpToFP(mode, wide, ieee_proofs.EXTENDED)
-        return _holds(function, a, b, (nan, (z3.Or(any_infinity, any_zero), special_value)), rounded)
+        return _holds(function, a, b, specials, rounded)
 
     facts = facts + call.facts + [function.returns]
     name = f"{build}: MultiplyUnder rounds the exact product to nearest in FP(15,64)"
@@ -219,24 +227,13 @@ def divide(build, source_root, work_dir):
     a half, above a half; so q followed by two bits for the class (00, 01,
     10, 11) is a wide value that rounds the same (doc/proofs.md)."""
     kept = DIVIDE[build]
-    text = compile_ir.compile_harness("soft_rounding.cpp", build, source_root, work_dir, keep_calls=[kept])
-    module = llvm_reader.Module(text)
     call = ExactDivision()
-    function = module.function("RoundedQuotient", calls={kept: call})
-    if function.unconstrained_calls:
-        raise llvm_reader.ReaderError(f"RoundedQuotient calls {sorted(set(function.unconstrained_calls))}")
+    function = _read("RoundedQuotient", kept, call, build, source_root, work_dir)
     (a_sig, a_se), (b_sig, b_se), a, b, facts, shown = _operands(function)
     negative = z3.Xor(z3.fpIsNegative(a), z3.fpIsNegative(b))
-    nan = z3.Or(
-        z3.fpIsNaN(a),
-        z3.fpIsNaN(b),
-        z3.And(z3.fpIsZero(a), z3.fpIsZero(b)),
-        z3.And(z3.fpIsInf(a), z3.fpIsInf(b)),
-    )
+    nan = z3.Or(z3.And(z3.fpIsZero(a), z3.fpIsZero(b)), z3.And(z3.fpIsInf(a), z3.fpIsInf(b)))
     infinite = z3.Or(z3.fpIsInf(a), z3.fpIsZero(b))
-    special = z3.Or(infinite, z3.fpIsZero(a), z3.fpIsInf(b))
-    signed_infinity = z3.If(negative, z3.fpMinusInfinity(ieee_proofs.EXTENDED), z3.fpPlusInfinity(ieee_proofs.EXTENDED))
-    zero = z3.If(negative, z3.fpMinusZero(ieee_proofs.EXTENDED), z3.fpPlusZero(ieee_proofs.EXTENDED))
+    specials = _specials(negative, nan, infinite, z3.Or(z3.fpIsZero(a), z3.fpIsInf(b)))
     x, ea = normalized(a_sig, a_se)
     y, eb = normalized(b_sig, b_se)
     at_least = z3.UGE(x, y)
@@ -256,7 +253,7 @@ def divide(build, source_root, work_dir):
 
     def holds(mode):
         rounded = z3.fpToFP(mode, wide, ieee_proofs.EXTENDED)
-        return _holds(function, a, b, (nan, (special, z3.If(infinite, signed_infinity, zero))), rounded)
+        return _holds(function, a, b, specials, rounded)
 
     facts = facts + call.facts + [function.returns]
     name = f"{build}: DivideUnder rounds the exact quotient to nearest in FP(15,64)"
