@@ -12,10 +12,10 @@ P(x, y) = x y, the exact value is the product of the operands, so the
 result is fp.mul's (the lemma that joins the pieces is in doc/proofs.md).
 Zero, infinite and NaN operands give IEEE 754's special results directly.
 
-The control is the same query against rounding toward zero; it must fail
-with a real input: a counterexample whose P agrees with the exact product
-at the arguments the code passed. A counterexample whose P does not is
-refined with the exact value and asked again.
+The division keeps its quotient and remainder likewise (`divide`). The
+claims are bit-blasted by z3 and solved by CaDiCaL (sat_backend.py). The
+control is the same query against rounding toward zero; it must fail with
+a real input (`_control`).
 """
 
 import z3
@@ -29,7 +29,7 @@ import sat_backend
 # The wide format: 17 exponent bits hold every exponent a product or
 # quotient of two extended values can have, 128 significand bits every
 # exact product of two 64-bit significands.
-WIDE_EXPONENT_BITS, WIDE_PRECISION = 17, 128
+WIDE_EXPONENT_BITS = 17
 WIDE_BIAS = 2 ** (WIDE_EXPONENT_BITS - 1) - 1
 EXTENDED_BIAS = 16383
 
@@ -102,7 +102,7 @@ def _holds(function, a, b, specials, rounded):
 
 class ExactCall:
     """A kept call (x, y) -> 128 bits as an uninterpreted function, with
-    its facts and the arguments of its one application."""
+    its facts and its applications."""
 
     def __init__(self, name, facts):
         self.function = z3.Function(name, z3.BitVecSort(64), z3.BitVecSort(64), z3.BitVecSort(128))
@@ -126,8 +126,11 @@ class ExactCall:
 
 
 def _control(name, facts, control_holds, show, call):
-    """The control fails with a real input: a counterexample's operands,
-    with P made exact at the arguments the code passes there, still fail."""
+    """The control fails with a real input: with the significands of a
+    counterexample fixed, and the kept call made exact at the arguments
+    they lead to, some exponents, signs and control word still fail. The
+    significands alone decide those arguments (an encoding's integer bit
+    agrees with its exponent), so such a model is an input."""
     solver = z3.Solver()
     solver.set("timeout", proofs.TIMEOUT_MS)
     solver.add(*facts, z3.Not(control_holds))
@@ -136,12 +139,13 @@ def _control(name, facts, control_holds, show, call):
         if solver.check() != z3.sat:
             break
         model = solver.model()
-        inputs = [term == model.eval(term, model_completion=True) for term in show]
+        significands = [term == model.eval(term, model_completion=True) for term in show[0:3:2]]
         lemmas = call.lemmas(model)
         concrete = z3.Solver()
-        concrete.add(*facts, *inputs, *lemmas, z3.Not(control_holds))
+        concrete.set("timeout", proofs.TIMEOUT_MS)
+        concrete.add(*facts, *significands, *lemmas, z3.Not(control_holds))
         if concrete.check() == z3.sat:
-            return (name, True, f"real failing input: {proofs._shown(model, show)}")
+            return (name, True, f"real failing input: {proofs._shown(concrete.model(), show)}")
         solver.add(*lemmas)
     return (name, False, "no real failing input found")
 
