@@ -47,8 +47,8 @@ for arch in armhf armel ppc64el s390x; do dpkg --add-architecture "$arch"; done
 # Packages: mandoc lints the manual page (and renders it to HTML for the
 # zips), man renders it, lintian checks each .deb, and CPack's split of the
 # debug symbols asks file which files are programs. `make prove`: the z3
-# solver with its Python module (for /usr/bin/python3) and cvc5, the second
-# solver; it also uses clang and LLVM (opt, llvm-extract) from above.
+# solver with its Python module (for /usr/bin/python3), cvc5, the second
+# solver, and CaDiCaL, which solves the clauses z3 bit-blasts; it also uses clang and LLVM (opt, llvm-extract) from above.
 dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
@@ -70,7 +70,7 @@ apt-get install -y -qq --no-install-recommends \
   "libclang-rt-$llvm-dev-wasm32" nodejs \
   binutils strace valgrind \
   mandoc man-db lintian file \
-  z3 python3-z3 cvc5 \
+  z3 python3-z3 cvc5 cadical \
   "clang-format-$clang_tools" "clang-tidy-$clang_tools" black flake8 shellcheck >/dev/null
 # s390x's MPFR: apt cannot install libmpfr-dev:s390x, since the archive's
 # libc6:s390x is older than the host's libc6 and multiarch wants one

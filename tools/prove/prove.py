@@ -24,6 +24,7 @@ import ieee_proofs  # noqa: E402
 import mutants  # noqa: E402
 import proofs  # noqa: E402
 import relation  # noqa: E402
+import rounding_proofs  # noqa: E402
 import samples  # noqa: E402
 import soft_proofs  # noqa: E402
 
@@ -69,6 +70,8 @@ def proof_jobs():
     for build in ("portable", "soft"):
         jobs.append((f"{build} soft convert", soft_proofs.operation_proofs, (build, "convert")))
         jobs.append((f"{build} conversions are IEEE 754", ieee_proofs.conversion_proofs, build))
+        jobs.append((f"{build} multiply rounds as IEEE 754", rounding_proofs.multiply, build))
+        jobs.append((f"{build} divide rounds as IEEE 754", rounding_proofs.divide, build))
     jobs.append(("reader tests", reader_tests, None))
     return jobs
 

@@ -2,9 +2,9 @@
 // conversion of a 128-bit integer, whose calls to the form's one-line
 // wrappers the proof models by the functions they forward to: Pack, below,
 // and FromInt64Under), for the proofs
-// that compare them with IEEE 754 arithmetic: an extended result as its
-// significand (bits 0 to 63) and sign and exponent (bits 64 to 79), the flags
-// in bits 80 to 87; a double as its bits, the flags in bits 64 to 71.
+// that compare them with IEEE 754 arithmetic: an extended result as
+// whole_outcome.h lays it out, a double as its bits with the flags in bits
+// 64 to 71.
 #include <bit>
 
 #include "extended/int128_to_extended.cpp"
@@ -13,13 +13,7 @@
 #include "extended/soft_operand.cpp"
 #include "extended/soft_round.cpp"
 
-namespace {
-using Wide = unsigned __int128;
-
-Wide Whole(extended::soft::Outcome outcome) {
-    return Wide{outcome.value.significand} | (Wide{outcome.value.signExponent} << 64) | (Wide{outcome.flags} << 80);
-}
-}  // namespace
+#include "whole_outcome.h"
 
 extern "C" {
 Wide ExactFromInt64(std::int64_t value) { return Whole(extended::soft::FromInt64Under(value)); }
