@@ -72,9 +72,16 @@ class Resolver:
         if kind == "extended":
             if extended_form != "soft":
                 return self.check(program, location, dict(rule, rule="in"), x86, extended_form)
-            want_file = platforms.OPERATION_CHECK_FILE.get(platform_name, rule["calling_file"])
+            # The calling file, or a list of them where the call is inlined
+            # from a header and a compiler may give either place.
+            calling = rule["calling_file"]
+            want_files = platforms.OPERATION_CHECK_FILE.get(platform_name, calling)
+            if isinstance(want_files, str):
+                want_files = [want_files]
             _, path, _ = self.resolve(program, location)
-            return "" if path == self.source_path(want_file) else f"{hex(location)} resolves to {path}, not {want_file}"
+            if any(path == self.source_path(name) for name in want_files):
+                return ""
+            return f"{hex(location)} resolves to {path}, not {' or '.join(want_files)}"
         if kind in ("line", "after"):
             why = self.check_line(program, location, rule)
         else:
